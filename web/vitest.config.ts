@@ -1,0 +1,9 @@
+import { defineConfig } from "vitest/config";
+
+// Unit tests: jsdom, no browser. Browser suites live in e2e/ with their own config.
+export default defineConfig({
+  test: {
+    environment: "jsdom",
+    include: ["src/**/*.test.ts", "src/**/*.test.tsx", "../src/shell/scripts/**/*.test.ts"],
+  },
+});
