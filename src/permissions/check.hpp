@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "permissions/grant_table.hpp"
+
+namespace mirzu::permissions {
+
+// What the shell extracted from one page request. Labels and the document address come from the
+// web view itself, never from anything the page claims.
+struct PageRequest {
+  std::optional<std::string_view> key;  // absent: the request carried no key
+  std::string_view command;             // the operation identifier as the page sent it
+  std::string_view documentUrl;         // the requesting web view's current document address
+  std::string_view windowLabel;         // the label of the window holding the web view
+  std::string_view webviewLabel;
+};
+
+struct CheckSettings {
+  std::string_view expectedKey;                // this run's RequestKey
+  std::span<const std::string_view> localOrigins;  // e.g. "mirzu://localhost"
+  const GrantTable& grants;
+};
+
+enum class Verdict {
+  Drop,      // wrong or missing key: no answer at all; `message` is the diagnostic line
+  Allow,     // carry out `op`
+  NotFound,  // application-level command from local content: "Command {} not found"
+  Refuse,    // "Command {} not allowed by ACL"
+};
+
+struct CheckResult {
+  Verdict verdict = Verdict::Refuse;
+  std::optional<WindowOp> op;  // set when allowed
+  std::string message;         // the refusal text, or the diagnostic line for Drop
+};
+
+CheckResult checkRequest(const CheckSettings& settings, const PageRequest& request);
+
+}  // namespace mirzu::permissions
