@@ -1,3 +1,7 @@
+// The shipped sheet first, then the gallery's own layout on top of it.
+import "../styles/index.css";
+import "./gallery.css";
+
 // Gallery behaviour: the theme switch, the narrow-viewport sidebar and a floating window on the layer.
 const root = document.documentElement;
 

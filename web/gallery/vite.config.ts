@@ -14,6 +14,8 @@ export default defineConfig({
     emptyOutDir: true,
     target: "es2022",
     cssTarget: ["chrome111", "safari16.4"],
+    // one sheet for both pages, in import order: the shipped sheet, then the gallery layout
+    cssCodeSplit: false,
     rollupOptions: {
       input: {
         index: path.join(here, "index.html"),
