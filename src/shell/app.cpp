@@ -42,7 +42,9 @@ App::~App() {
   backend_.reset();
 }
 
-std::vector<std::string> App::localOrigins() const { return localOrigins_; }
+std::vector<std::string> App::localOrigins() const {
+  return localOrigins_;
+}
 
 std::string App::pageOrigin() const {
   if (!kDevelopmentBuild) return std::string(kAssetOrigin);
@@ -90,10 +92,9 @@ void App::assetRequested(std::unique_ptr<AssetRequest> request) {
   workers_->submit([this, request = std::move(request)]() mutable {
     const assets::ServeSettings settings{kAssetOrigin, context_.config.security.csp};
     assets::HttpResponse response = assets::serveAsset(context_.assets, settings, request->url());
-    backend_->postToMain(
-        [request = std::move(request), response = std::move(response)]() mutable {
-          request->finish(std::move(response));
-        });
+    backend_->postToMain([request = std::move(request), response = std::move(response)]() mutable {
+      request->finish(std::move(response));
+    });
   });
 }
 

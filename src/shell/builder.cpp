@@ -25,7 +25,9 @@ std::string fillPlaceholder(std::string_view script, std::string_view placeholde
   return out;
 }
 
-Builder Builder::withDefaults() { return Builder(makeRequestKey()); }
+Builder Builder::withDefaults() {
+  return Builder(makeRequestKey());
+}
 
 Builder::Builder(std::string requestKey)
     : requestKey_(std::move(requestKey)),
@@ -35,6 +37,8 @@ std::string Builder::bridgeScriptFor(std::string_view windowLabel) const {
   return fillPlaceholder(bridgeScript_, kLabelPlaceholder, windowLabel);
 }
 
-std::string_view Builder::dragRegionScript() const { return shell::dragRegionScript(); }
+std::string_view Builder::dragRegionScript() const {
+  return shell::dragRegionScript();
+}
 
 }  // namespace mirzu::shell

@@ -13,8 +13,8 @@ class Task {
   Task() = default;
 
   template <typename F>
-    requires(!std::is_same_v<std::decay_t<F>, Task> && std::is_invocable_r_v<void, F&>)
-  Task(F&& body) : body_(std::make_unique<Holder<std::decay_t<F>>>(std::forward<F>(body))) {}
+  requires(!std::is_same_v<std::decay_t<F>, Task> && std::is_invocable_r_v<void, F&>) Task(F&& body)
+      : body_(std::make_unique<Holder<std::decay_t<F>>>(std::forward<F>(body))) {}
 
   explicit operator bool() const { return body_ != nullptr; }
 

@@ -51,7 +51,9 @@ std::optional<CallArguments> readArguments(std::string_view json) {
   return out;
 }
 
-WireAnswer successAnswer() { return {200, "application/json", "null"}; }
+WireAnswer successAnswer() {
+  return {200, "application/json", "null"};
+}
 
 WireAnswer errorAnswer(int status, std::string message) {
   return {status, "text/plain", std::move(message)};

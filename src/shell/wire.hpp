@@ -43,7 +43,7 @@ struct WireAnswer {
   std::string body;
 };
 
-WireAnswer successAnswer();                              // 200, JSON "null"
+WireAnswer successAnswer();                               // 200, JSON "null"
 WireAnswer errorAnswer(int status, std::string message);  // text/plain message
 
 }  // namespace mirzu::shell

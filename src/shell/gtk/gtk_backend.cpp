@@ -18,7 +18,9 @@ namespace {
 
 // The display went away (the session ended): end at once, as on the system's end notice. Xlib
 // allows nothing else from this handler.
-int onDisplayLost(Display*) { _exit(0); }
+int onDisplayLost(Display*) {
+  _exit(0);
+}
 
 gboolean onEndSignal(gpointer backend) {
   static_cast<GtkBackend*>(backend)->quitLoop(0);
@@ -46,8 +48,8 @@ void deliverIpc(PendingIpc& pending) {
     return;
   }
   const std::string& document = window->documentUri();
-  auto reply = std::make_unique<SchemePageReply>(pending.request.get(),
-                                                 originOf(document).value_or("null"));
+  auto reply =
+      std::make_unique<SchemePageReply>(pending.request.get(), originOf(document).value_or("null"));
   pending.backend->events().pageRequested(pending.window, std::move(pending.call), document,
                                           std::move(reply));
 }
@@ -94,11 +96,10 @@ void onIpcScheme(WebKitURISchemeRequest* request, gpointer backend) {
   }
   pending->body = Ref<GOutputStream>::adopt(g_memory_output_stream_new_resizable());
   GOutputStream* sink = pending->body.get();
-  g_output_stream_splice_async(
-      sink, body,
-      GOutputStreamSpliceFlags(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                               G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-      G_PRIORITY_DEFAULT, nullptr, onIpcBodyRead, pending.release());
+  g_output_stream_splice_async(sink, body,
+                               GOutputStreamSpliceFlags(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
+                                                        G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+                               G_PRIORITY_DEFAULT, nullptr, onIpcBodyRead, pending.release());
   g_object_unref(body);
 }
 
@@ -138,7 +139,9 @@ Outcome<WindowId> GtkBackend::createWindow(const WindowSpec& spec) {
   return id;
 }
 
-WindowControl* GtkBackend::window(WindowId id) { return windowById(id); }
+WindowControl* GtkBackend::window(WindowId id) {
+  return windowById(id);
+}
 
 MainWindow* GtkBackend::windowById(WindowId id) {
   const auto found = windows_.find(id);

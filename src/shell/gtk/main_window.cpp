@@ -13,12 +13,13 @@ namespace mirzu::shell::gtk {
 namespace {
 
 constexpr GdkWindowEdge kGdkEdges[] = {
-    GDK_WINDOW_EDGE_NORTH, GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_EAST,
-    GDK_WINDOW_EDGE_SOUTH_EAST, GDK_WINDOW_EDGE_SOUTH, GDK_WINDOW_EDGE_SOUTH_WEST,
-    GDK_WINDOW_EDGE_WEST, GDK_WINDOW_EDGE_NORTH_WEST,
+    GDK_WINDOW_EDGE_NORTH,      GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_EAST,
+    GDK_WINDOW_EDGE_SOUTH_EAST, GDK_WINDOW_EDGE_SOUTH,      GDK_WINDOW_EDGE_SOUTH_WEST,
+    GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_NORTH_WEST,
 };
 constexpr const char* kCursorNames[] = {
-    "n-resize", "ne-resize", "e-resize", "se-resize", "s-resize", "sw-resize", "w-resize", "nw-resize",
+    "n-resize", "ne-resize", "e-resize", "se-resize",
+    "s-resize", "sw-resize", "w-resize", "nw-resize",
 };
 
 GdkRGBA toGdk(const config::Rgba& colour) {
@@ -164,17 +165,16 @@ Outcome<bool> MainWindow::makeWebView(const WindowSpec& spec) {
   if (spec.profile.ephemeral) {
     data = Ref<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
   } else {
-    data = Ref<WebKitWebsiteDataManager>::adopt(WEBKIT_WEBSITE_DATA_MANAGER(
-        g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory",
-                     spec.profile.data.c_str(), "base-cache-directory", spec.profile.cache.c_str(),
-                     nullptr)));
+    data = Ref<WebKitWebsiteDataManager>::adopt(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+        WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", spec.profile.data.c_str(),
+        "base-cache-directory", spec.profile.cache.c_str(), nullptr)));
   }
   if (!data) return Failure{"the web view's profile could not be opened"};
   if (config.proxyUrl) {
     WebKitNetworkProxySettings* proxy =
         webkit_network_proxy_settings_new(config.proxyUrl->c_str(), nullptr);
-    webkit_website_data_manager_set_network_proxy_settings(
-        data.get(), WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+    webkit_website_data_manager_set_network_proxy_settings(data.get(),
+                                                           WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
     webkit_network_proxy_settings_free(proxy);
   }
 
@@ -185,9 +185,9 @@ Outcome<bool> MainWindow::makeWebView(const WindowSpec& spec) {
 
   contentManager_ = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   for (const std::string* source : {&spec.bridgeScript, &spec.dragRegionScript}) {
-    WebKitUserScript* script = webkit_user_script_new(
-        source->c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source->c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(contentManager_.get(), script);
     webkit_user_script_unref(script);
   }
@@ -203,8 +203,8 @@ Outcome<bool> MainWindow::makeWebView(const WindowSpec& spec) {
   if (config.userAgent) webkit_settings_set_user_agent(settings, config.userAgent->c_str());
 
   webView_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(),
-                                          "user-content-manager", contentManager_.get(),
-                                          "settings", settings, nullptr));
+                                          "user-content-manager", contentManager_.get(), "settings",
+                                          settings, nullptr));
   g_object_unref(settings);
   if (!webView_) return Failure{"the web view could not be created"};
 
@@ -245,8 +245,8 @@ void MainWindow::addResizeStrips() {
     gtk_widget_set_halign(strip, placements[i].halign);
     gtk_widget_set_valign(strip, placements[i].valign);
     gtk_widget_set_size_request(strip, placements[i].width, placements[i].height);
-    gtk_widget_add_events(strip, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
-                                     GDK_ENTER_NOTIFY_MASK);
+    gtk_widget_add_events(strip,
+                          GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_ENTER_NOTIFY_MASK);
     g_signal_connect(strip, "button-press-event", G_CALLBACK(onStripPress), this);
     g_signal_connect(strip, "motion-notify-event", G_CALLBACK(onStripMotion), this);
     g_signal_connect(strip, "enter-notify-event", G_CALLBACK(onStripEnter), this);
@@ -266,15 +266,25 @@ void MainWindow::holdUnanswered(WebKitScriptMessageReply* reply) {
   unanswered_.push_back(webkit_script_message_reply_ref(reply));
 }
 
-void MainWindow::minimize() { gtk_window_iconify(window_); }
+void MainWindow::minimize() {
+  gtk_window_iconify(window_);
+}
 
-bool MainWindow::isMaximized() const { return gtk_window_is_maximized(window_); }
+bool MainWindow::isMaximized() const {
+  return gtk_window_is_maximized(window_);
+}
 
-void MainWindow::maximize() { gtk_window_maximize(window_); }
+void MainWindow::maximize() {
+  gtk_window_maximize(window_);
+}
 
-void MainWindow::unmaximize() { gtk_window_unmaximize(window_); }
+void MainWindow::unmaximize() {
+  gtk_window_unmaximize(window_);
+}
 
-void MainWindow::close() { gtk_window_close(window_); }
+void MainWindow::close() {
+  gtk_window_close(window_);
+}
 
 void MainWindow::beginMoveDrag() {
   if (lastPress_.button == 0) return;
@@ -354,9 +364,9 @@ gboolean MainWindow::onStripPress(GtkWidget* strip, GdkEventButton* event, gpoin
   int x = 0, y = 0;
   gtk_widget_translate_coordinates(strip, GTK_WIDGET(window->window_), static_cast<int>(event->x),
                                    static_cast<int>(event->y), &x, &y);
-  const auto edge = resizeEdgeAt(x, y, gtk_widget_get_allocated_width(GTK_WIDGET(window->window_)),
-                                 gtk_widget_get_allocated_height(GTK_WIDGET(window->window_)),
-                                 kResizeFrame);
+  const auto edge =
+      resizeEdgeAt(x, y, gtk_widget_get_allocated_width(GTK_WIDGET(window->window_)),
+                   gtk_widget_get_allocated_height(GTK_WIDGET(window->window_)), kResizeFrame);
   if (edge) {
     gtk_window_begin_resize_drag(window->window_, kGdkEdges[static_cast<int>(*edge)],
                                  static_cast<gint>(event->button), static_cast<gint>(event->x_root),
@@ -369,9 +379,9 @@ void MainWindow::showResizeCursor(GtkWidget* strip, GdkWindow* surface, double x
   int windowX = 0, windowY = 0;
   gtk_widget_translate_coordinates(strip, GTK_WIDGET(window_), static_cast<int>(x),
                                    static_cast<int>(y), &windowX, &windowY);
-  const auto edge = resizeEdgeAt(windowX, windowY, gtk_widget_get_allocated_width(GTK_WIDGET(window_)),
-                                 gtk_widget_get_allocated_height(GTK_WIDGET(window_)),
-                                 kResizeFrame);
+  const auto edge =
+      resizeEdgeAt(windowX, windowY, gtk_widget_get_allocated_width(GTK_WIDGET(window_)),
+                   gtk_widget_get_allocated_height(GTK_WIDGET(window_)), kResizeFrame);
   if (edge && surface) gdk_window_set_cursor(surface, cursors_[static_cast<int>(*edge)].get());
 }
 

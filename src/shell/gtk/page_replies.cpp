@@ -43,8 +43,8 @@ SchemeAssetRequest::~SchemeAssetRequest() {
 
 void SchemeAssetRequest::finish(assets::HttpResponse response) {
   finished_ = true;
-  auto* bytes = static_cast<std::vector<std::uint8_t>*>(new std::vector<std::uint8_t>(
-      std::move(response.body)));
+  auto* bytes = static_cast<std::vector<std::uint8_t>*>(
+      new std::vector<std::uint8_t>(std::move(response.body)));
   GBytes* body = g_bytes_new_with_free_func(
       bytes->data(), bytes->size(),
       [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, bytes);

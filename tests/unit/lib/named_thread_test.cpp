@@ -1,8 +1,7 @@
 #include "lib/named_thread.hpp"
 
-#include <pthread.h>
-
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cerrno>
 #include <string>

@@ -252,8 +252,7 @@ TEST_F(AppTest, RefusedAndDroppedRequestsChangeNothing) {
   EXPECT_EQ(diagnostics_.size(), 2u);
   for (const auto& line : diagnostics_) EXPECT_EQ(line.find(kKey), std::string::npos);
   ASSERT_EQ(replies_.answers.size(), 3u);
-  EXPECT_EQ(replies_.answers[0].body,
-            "Command window|internal_toggle_maximize not allowed by ACL");
+  EXPECT_EQ(replies_.answers[0].body, "Command window|internal_toggle_maximize not allowed by ACL");
   EXPECT_EQ(replies_.answers[1].body, "Command window|minimize not allowed by ACL");
   EXPECT_EQ(replies_.answers[2].status, 404);
 }

@@ -36,8 +36,8 @@ TEST(JsonReader, DeepNestingIsRefusedNotWalked) {
 }
 
 TEST(QuoteJson, RoundTripsThroughTheReader) {
-  for (const std::string text : {"", "plain", "q\"uote", "back\\slash", "ctl\x01\x1f", "line\nbreak",
-                                 "0.-:+=^!/*?&<>()[]{}@%$#"}) {
+  for (const std::string text : {"", "plain", "q\"uote", "back\\slash", "ctl\x01\x1f",
+                                 "line\nbreak", "0.-:+=^!/*?&<>()[]{}@%$#"}) {
     EXPECT_EQ(readJsonString(quoteJson(text)), text);
   }
 }

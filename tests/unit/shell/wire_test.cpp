@@ -64,7 +64,9 @@ TEST(ReadArguments, LabelOrNothing) {
   for (const auto& c : cases) {
     auto args = readArguments(c.json);
     ASSERT_EQ(args.has_value(), c.ok) << c.json;
-    if (args) EXPECT_EQ(args->label, c.label) << c.json;
+    if (args) {
+      EXPECT_EQ(args->label, c.label) << c.json;
+    }
   }
 }
 
