@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace mirzu::assets {
+
+// Decodes one whole Brotli stream. A damaged or truncated stream, or one followed by stray bytes,
+// gives nothing.
+std::optional<std::vector<std::uint8_t>> decodeStored(std::span<const std::uint8_t> stored);
+
+}  // namespace mirzu::assets

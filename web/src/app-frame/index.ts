@@ -1,0 +1,2 @@
+export { AppFrame, type AppFrameProps } from "./AppFrame";
+export type { StatusEntry } from "./types";

@@ -1,0 +1,2 @@
+export { invoke } from "./invoke";
+export { windowControls, type WindowControls } from "./window-controls";
