@@ -1,6 +1,5 @@
 #include "assets/resolve.hpp"
 
-#include <array>
 #include <optional>
 
 #include "assets/decode.hpp"
@@ -55,11 +54,22 @@ std::string keyWithSuffix(std::string_view path, std::string_view suffix) {
 }  // namespace
 
 std::string requestedPathOf(std::string_view origin, std::string_view url) {
-  const std::size_t cut = url.find_first_of("?#");
-  if (cut != std::string_view::npos) url = url.substr(0, cut);
+  // Hand-written scans: these run on every request, and the generic searches are slower here.
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    if (url[i] == '?' || url[i] == '#') {
+      url = url.substr(0, i);
+      break;
+    }
+  }
   std::string_view path = pathBelowOrigin(origin, url);
   if (path.ends_with('/')) path.remove_suffix(1);
-  std::string decoded = repairUtf8(percentDecode(path));
+  std::string decoded;
+  if (path.find('%') == std::string_view::npos &&
+      isValidUtf8({reinterpret_cast<const std::uint8_t*>(path.data()), path.size()})) {
+    decoded = path;
+  } else {
+    decoded = repairUtf8(percentDecode(path));
+  }
   if (decoded.empty()) return "index.html";
   if (decoded.front() == '/') decoded.erase(0, 1);
   return decoded;
@@ -69,15 +79,14 @@ std::string assetKeyOf(std::string_view path) {
   std::string key;
   key.reserve(path.size() + 1);
   std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find_first_of("/\\", start);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view segment = path.substr(start, end - start);
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/' && path[i] != '\\') continue;
+    const std::string_view segment = path.substr(start, i - start);
     if (!segment.empty() && segment != ".") {
       key += '/';
       key += segment;
     }
-    start = end + 1;
+    start = i + 1;
   }
   if (key.empty()) key.push_back('/');
   return key;
@@ -86,18 +95,28 @@ std::string assetKeyOf(std::string_view path) {
 ResolvedAsset resolveAsset(const AssetTable& table, std::string_view origin, std::string_view url) {
   ResolvedAsset result;
   result.requestedPath = requestedPathOf(origin, url);
-  const std::array<std::string, 4> candidates = {
-      assetKeyOf(result.requestedPath),
-      keyWithSuffix(result.requestedPath, ".html"),
-      keyWithSuffix(result.requestedPath, "/index.html"),
-      std::string("/index.html"),
-  };
-  for (const std::string& key : candidates) {
+  // Each candidate's key is formed only when the one before it has failed.
+  for (int candidate = 0; candidate < 4; ++candidate) {
+    std::string key;
+    switch (candidate) {
+      case 0:
+        key = assetKeyOf(result.requestedPath);
+        break;
+      case 1:
+        key = keyWithSuffix(result.requestedPath, ".html");
+        break;
+      case 2:
+        key = keyWithSuffix(result.requestedPath, "/index.html");
+        break;
+      default:
+        key = assetKeyOf("index.html");
+        break;
+    }
     const Asset* asset = table.find(key);
     if (asset == nullptr) continue;
-    std::optional<std::vector<std::uint8_t>> bytes = decodeStored(asset->stored);
+    std::optional<std::vector<std::uint8_t>> bytes = decodeStored(asset->stored, asset->sizeHint);
     if (!bytes) continue;
-    result.key = key;
+    result.key = std::move(key);
     result.bytes = std::move(*bytes);
     return result;
   }

@@ -4,6 +4,7 @@ import { fileURLToPath } from "node:url";
 import { defineConfig } from "vite";
 
 // The component gallery is a development page: it builds on its own, never into the shipped assets.
+// Browse it with `npx vite -c gallery/vite.config.ts` (from web/) at http://127.0.0.1:1421/.
 const here = path.dirname(fileURLToPath(import.meta.url));
 
 export default defineConfig({

@@ -47,7 +47,8 @@ std::string generateSource(const PackedTables& tables) {
   }
   out += "constexpr Asset kEntries[] = {\n";
   for (std::size_t i = 0; i < tables.entries.size(); ++i) {
-    out += "    {" + literal(tables.entries[i].key) + ", kStored" + std::to_string(i) + "},\n";
+    out += "    {" + literal(tables.entries[i].key) + ", kStored" + std::to_string(i) + ", " +
+           std::to_string(tables.entries[i].size) + "},\n";
   }
   out += "};\n\n";
 

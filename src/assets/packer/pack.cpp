@@ -132,7 +132,7 @@ PackedTables packFiles(std::vector<SourceFile> files) {
     std::vector<std::uint8_t> stored = compress(file.bytes);
     if (!roundTrips(stored, file.bytes))
       throw PackError("Brotli round trip failed for " + file.key);
-    tables.entries.push_back({file.key, std::move(stored)});
+    tables.entries.push_back({file.key, std::move(stored), file.bytes.size()});
   }
   return tables;
 }

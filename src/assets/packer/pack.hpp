@@ -24,6 +24,7 @@ struct PackedTables {
   struct Entry {
     std::string key;
     std::vector<std::uint8_t> stored;  // one Brotli stream
+    std::size_t size = 0;              // the file's own length
   };
   struct Document {
     std::string key;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "assets/decode.hpp"
+#include "assets/packer/pack.hpp"
 #include "fixture.hpp"
 
 namespace mirzu::assets {
@@ -139,6 +141,18 @@ TEST(ResolveAsset, DecodesLargeFilesInFull) {
       resolveAsset(tables.service().table, kOrigin, "mirzu://localhost/big.txt");
   ASSERT_EQ(resolved.key, "/big.txt");
   EXPECT_EQ(textOf(resolved.bytes), big);
+}
+
+TEST(DecodeStored, TreatsTheSizeHintAsAGuessOnly) {
+  const std::string text(200'000, 'y');
+  const std::vector<std::uint8_t> stored = packer::compress(testing::bytesOf(text));
+  for (std::size_t hint : {std::size_t{0}, std::size_t{1}, text.size() - 1, text.size(),
+                           text.size() * 3, std::size_t{1} << 62}) {
+    SCOPED_TRACE(hint);
+    const auto decoded = decodeStored(stored, hint);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->size(), text.size());
+  }
 }
 
 TEST(ResolveAsset, FailsWhenEvenTheDocumentIsDamaged) {
