@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "config/context.hpp"
 #include "lib/named_thread.hpp"
 #include "lib/startup_report.hpp"
+#include "platform/fault.hpp"
 #include "shell/app.hpp"
 #include "shell/builder.hpp"
 #include "shell/profile.hpp"
@@ -29,6 +31,10 @@ void writeDiagnostic(std::string_view line) {
 }  // namespace
 
 void run() {
+  // Whatever reaches the runtime's last resort (an allocation that failed, a thread the system
+  // refused) is a fault like any other: reported with its thread, then fail-fast.
+  std::set_terminate([] { platform::reportFault("unrecoverable fault: the C++ runtime gave up"); });
+
   shell::Builder builder = shell::Builder::withDefaults();
 
   std::optional<config::Context> context;
@@ -40,10 +46,7 @@ void run() {
 
   shell::AppOptions options;
   options.backend = shell::createPlatformBackend;
-  options.setupFailed = [](const std::string& reason) {
-    // This report has its own separator: the fixed text ends in ": ".
-    failStartup(kSetupFailure, reason);
-  };
+  options.setupFailed = [](const std::string& reason) { failStartup(kSetupFailure, reason); };
   options.diagnostic = writeDiagnostic;
   options.profile = shell::profileFoldersFor(context->config.identifier);
 
