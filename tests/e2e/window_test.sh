@@ -37,6 +37,22 @@ done
 [ "$paper_rows" -ge 6 ] || fail "paper colour on only $paper_rows of 16 rows of the margin"
 pass "paper colour"
 
+# The zoom shortcuts are off: Ctrl with plus, minus and the wheel leave the page as it is (the web
+# view binds none of them today; the shell swallows them so that none ever does).
+read -r x y w h < <(geometry)
+xdotool mousemove $((x + w - 4)) $((y + h / 2)) sleep 0.5
+import -window "$WID" "$WORK/before.png"
+xdotool key --clearmodifiers ctrl+plus ctrl+plus ctrl+equal sleep 0.2
+xdotool keydown ctrl click 4 click 4 click 4 keyup ctrl sleep 0.8
+import -window "$WID" "$WORK/after.png"
+changed=$(compare -metric AE "$WORK/before.png" "$WORK/after.png" null: 2>&1 || true)
+[ "$changed" = 0 ] || fail "the zoom shortcuts changed $changed pixels"
+xdotool key --clearmodifiers ctrl+minus ctrl+0 sleep 0.5
+import -window "$WID" "$WORK/after.png"
+changed=$(compare -metric AE "$WORK/before.png" "$WORK/after.png" null: 2>&1 || true)
+[ "$changed" = 0 ] || fail "ctrl+minus / ctrl+0 changed $changed pixels"
+pass "zoom shortcuts are off"
+
 # The window cannot be made smaller than its minimum.
 xdotool windowsize "$WID" 300 200
 sleep 0.5
