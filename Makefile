@@ -1,6 +1,7 @@
 # The two set-up commands: `make run` and `make test`. Both begin with the install step and the build.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps build run test format clean
 

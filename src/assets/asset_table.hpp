@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -11,6 +12,9 @@ namespace mirzu::assets {
 struct Asset {
   std::string_view key;
   std::span<const std::uint8_t> stored;
+  // The decoded length the packer saw: only a first guess for the decode buffer, so that text
+  // files do not grow it several times; a stream is never trusted to match it.
+  std::size_t sizeHint = 0;
 };
 
 // The compile-time table of embedded files, looked up by exact key.

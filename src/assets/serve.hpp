@@ -18,8 +18,8 @@ struct HttpResponse {
 };
 
 struct ServeSettings {
-  std::string_view origin;                // the asset origin as the web view writes it
-  std::optional<std::string_view> policy; // the configured content-security policy, if any
+  std::string_view origin;                 // the asset origin as the web view writes it
+  std::optional<std::string_view> policy;  // the configured content-security policy, if any
 };
 
 // Answers one request address on the asset origin. Pure: reads only the tables and settings.

@@ -6,30 +6,16 @@
 #include <vector>
 
 #include "assets/asset_table.hpp"
+#include "config/url.hpp"
+#include "config/version.hpp"
 #include "permissions/grant_table.hpp"
 
 namespace mirzu::config {
 
-struct Version {
-  std::uint64_t major = 0;
-  std::uint64_t minor = 0;
-  std::uint64_t patch = 0;
-  std::string preRelease;  // empty: none
-  std::string build;       // empty: none
-};
-
-struct Url {
-  std::string scheme;
-  std::string host;
-  std::optional<std::uint16_t> port;
-  std::string path;
-  std::string query;
-  std::string fragment;
-  std::string text;  // the serialised form
-};
-
 struct Rgba {
   std::uint8_t red = 0, green = 0, blue = 0, alpha = 255;
+
+  bool operator==(const Rgba&) const = default;
 };
 
 struct RgbaImage {
@@ -62,6 +48,7 @@ struct WindowConfig {
   bool decorations = true;
   bool shadow = true;
   bool transparent = false;
+  std::vector<std::string> windowEffects;  // empty: no backdrop effect
   std::optional<Rgba> backgroundColor;
   std::optional<std::string> theme;  // "light" / "dark"; none follows the system
   bool alwaysOnTop = false;
@@ -85,6 +72,7 @@ struct WindowConfig {
   std::optional<std::string> proxyUrl;
   std::optional<std::string> dataDirectory;
   std::optional<std::string> backgroundThrottling;
+  std::string scrollBarStyle = "default";
 };
 
 struct SecurityConfig {

@@ -20,7 +20,7 @@ struct PageRequest {
 };
 
 struct CheckSettings {
-  std::string_view expectedKey;                // this run's RequestKey
+  std::string_view expectedKey;                    // this run's RequestKey
   std::span<const std::string_view> localOrigins;  // e.g. "mirzu://localhost"
   const GrantTable& grants;
 };

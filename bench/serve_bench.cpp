@@ -1,0 +1,98 @@
+// serveAsset beside a bare one-shot Brotli decode of the same stored stream: the pairs give the
+// service's overhead as a ratio. Assets are picked by kind so the bench follows the front end.
+#include <benchmark/benchmark.h>
+#include <brotli/decode.h>
+
+#include <string>
+#include <vector>
+
+#include "assets/decode.hpp"
+#include "assets/serve.hpp"
+
+namespace {
+
+using mirzu::assets::Asset;
+using mirzu::assets::AssetService;
+
+constexpr std::string_view kOrigin = "mirzu://localhost";
+constexpr std::string_view kPolicy =
+    "default-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; "
+    "img-src 'self' data:; connect-src ipc: ipc://localhost";
+
+const Asset* firstWithSuffix(const AssetService& service, std::string_view suffix) {
+  for (const Asset& asset : service.table.entries) {
+    if (asset.key.ends_with(suffix)) return &asset;
+  }
+  return nullptr;
+}
+
+void serve(benchmark::State& state, const Asset* asset) {
+  const AssetService service = mirzu::assets::embeddedAssets();
+  const std::string url = std::string(kOrigin) + std::string(asset->key);
+  for (auto _ : state) {
+    auto response = mirzu::assets::serveAsset(service, {kOrigin, kPolicy}, url);
+    benchmark::DoNotOptimize(response.body.data());
+  }
+}
+
+// The floor: a one-shot decode into a buffer of exactly the right size, allocated once.
+void bareDecode(benchmark::State& state, const Asset* asset) {
+  const std::size_t size = mirzu::assets::decodeStored(asset->stored)->size();
+  std::vector<std::uint8_t> out(size);
+  for (auto _ : state) {
+    std::size_t outSize = out.size();
+    const auto result =
+        BrotliDecoderDecompress(asset->stored.size(), asset->stored.data(), &outSize, out.data());
+    benchmark::DoNotOptimize(result);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+// The same decode into a buffer allocated for each call, as every request's body must be: the
+// difference to bareDecode is the first touch of fresh memory.
+void bareDecodeFreshBuffer(benchmark::State& state, const Asset* asset) {
+  const std::size_t size = mirzu::assets::decodeStored(asset->stored)->size();
+  for (auto _ : state) {
+    std::vector<std::uint8_t> out(size);
+    std::size_t outSize = out.size();
+    const auto result =
+        BrotliDecoderDecompress(asset->stored.size(), asset->stored.data(), &outSize, out.data());
+    benchmark::DoNotOptimize(result);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+void registerPair(std::string_view kind, const Asset* asset) {
+  if (asset == nullptr) return;
+  const std::string name = std::string(kind) + " " + std::string(asset->key);
+  benchmark::RegisterBenchmark(("serveAsset/" + name).c_str(), serve, asset)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(("bareDecode/" + name).c_str(), bareDecode, asset)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(("bareDecodeFreshBuffer/" + name).c_str(), bareDecodeFreshBuffer,
+                               asset)
+      ->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const AssetService service = mirzu::assets::embeddedAssets();
+  registerPair("document", service.table.find("/index.html"));
+  registerPair("bundle", firstWithSuffix(service, ".js"));
+  registerPair("stylesheet", firstWithSuffix(service, ".css"));
+  registerPair("font", firstWithSuffix(service, ".woff2"));
+  // Every font, for the per-font ratio.
+  if (argc > 1 && std::string_view(argv[argc - 1]) == "--all-fonts") {
+    --argc;
+    for (const Asset& asset : service.table.entries) {
+      if (asset.key.ends_with(".woff2") && &asset != firstWithSuffix(service, ".woff2")) {
+        registerPair("font", &asset);
+      }
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

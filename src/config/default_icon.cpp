@@ -1,0 +1,89 @@
+#include "config/default_icon.hpp"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mirzu::config {
+
+namespace {
+
+constexpr int kFallbackIconSide = 32;
+
+int sideOrFallback(int side) {
+  return side < 1 ? kFallbackIconSide : side;
+}
+
+// Reads a bitmap as width x height top-down 32-bit pixels into a zero-filled buffer; fewer scan
+// lines than asked for is a failure.
+platform::Result<std::vector<std::uint8_t>> readPixels(const platform::Bitmap& bitmap,
+                                                       std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 0);
+  const std::uint32_t lines = bitmap.readTopDown32(width, height, pixels);
+  if (lines < height) {
+    return platform::SystemError{0, "the icon bitmap gave " + std::to_string(lines) + " of " +
+                                        std::to_string(height) + " scan lines"};
+  }
+  return pixels;
+}
+
+bool allAlphaZero(const std::vector<std::uint8_t>& pixels) {
+  for (std::size_t alpha = 3; alpha < pixels.size(); alpha += 4) {
+    if (pixels[alpha] != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+platform::Result<RgbaImage> readApplicationIcon(const platform::IconSystem& system) {
+  const int width = sideOrFallback(system.metric(platform::SystemMetric::IconWidth));
+  const int height = sideOrFallback(system.metric(platform::SystemMetric::IconHeight));
+  const auto imageWidth = static_cast<std::uint32_t>(width);
+  const auto imageHeight = static_cast<std::uint32_t>(height);
+
+  platform::Result<std::unique_ptr<platform::Module>> module = system.ownModule();
+  if (!module.ok()) return module.error();
+  platform::Result<std::unique_ptr<platform::Icon>> icon =
+      module.value()->loadIcon(platform::kApplicationIconResource, width, height);
+  if (!icon.ok()) return icon.error();
+  platform::Result<platform::IconParts> parts = icon.value()->parts();
+  if (!parts.ok()) return parts.error();
+  const platform::IconParts& bitmaps = parts.value();
+  if (!bitmaps.colour) {
+    return platform::SystemError{platform::kNotSupported, "monochrome icons are not supported"};
+  }
+
+  platform::Result<std::vector<std::uint8_t>> colour =
+      readPixels(*bitmaps.colour, imageWidth, imageHeight);
+  if (!colour.ok()) return colour.error();
+  std::vector<std::uint8_t>& pixels = colour.value();
+
+  // An icon without any alpha (an old-style one) keeps its transparency in the mask.
+  if (allAlphaZero(pixels)) {
+    if (!bitmaps.mask) return platform::SystemError{0, "the icon has no mask bitmap"};
+    platform::Result<std::vector<std::uint8_t>> mask =
+        readPixels(*bitmaps.mask, imageWidth, imageHeight);
+    if (!mask.ok()) return mask.error();
+    const std::size_t shared = std::min(pixels.size(), mask.value().size()) / 4;
+    for (std::size_t pixel = 0; pixel < shared; ++pixel) {
+      pixels[pixel * 4 + 3] = mask.value()[pixel * 4] == 0 ? 255 : 0;
+    }
+  }
+
+  for (std::size_t pixel = 0; pixel + 3 < pixels.size(); pixel += 4) {
+    std::swap(pixels[pixel], pixels[pixel + 2]);
+  }
+  // The bitmaps, the icon and the module are released here, in that order.
+  return RgbaImage{imageWidth, imageHeight, std::move(pixels)};
+}
+
+std::optional<RgbaImage> loadDefaultWindowIcon() {
+  const std::unique_ptr<platform::IconSystem> system = platform::makeIconSystem();
+  platform::Result<RgbaImage> icon = readApplicationIcon(*system);
+  if (!icon.ok()) return std::nullopt;
+  return std::move(icon.value());
+}
+
+}  // namespace mirzu::config

@@ -1,0 +1,18 @@
+#include <pthread.h>
+
+#include <array>
+
+#include "platform/thread_name.hpp"
+
+namespace mirzu::platform {
+
+std::string currentThreadName() {
+  // The kernel keeps at most 15 characters and the terminating zero.
+  std::array<char, 16> name{};
+  if (pthread_getname_np(pthread_self(), name.data(), name.size()) != 0 || name[0] == '\0') {
+    return "<unnamed>";
+  }
+  return std::string(name.data());
+}
+
+}  // namespace mirzu::platform

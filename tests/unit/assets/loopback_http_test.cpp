@@ -1,0 +1,263 @@
+// The development server: request parsing, and a live server on a free loopback port.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
+#include <variant>
+
+#include "assets/serve.hpp"
+#include "http.hpp"
+#include "server.hpp"
+
+namespace mirzu::tools {
+namespace {
+
+struct HeadCase {
+  const char* name;
+  std::string_view head;
+  int status;  // 0: parsed
+  bool keepAlive = true;
+};
+
+const HeadCase kHeadCases[] = {
+    {"plain GET", "GET /index.html HTTP/1.1\r\nHost: x\r\n\r\n", 0, true},
+    {"bare LF lines", "GET / HTTP/1.1\nHost: x\n\n", 0, true},
+    {"leading empty line", "\r\nGET / HTTP/1.1\r\n\r\n", 0, true},
+    {"HTTP/1.0 closes", "GET / HTTP/1.0\r\n\r\n", 0, false},
+    {"HTTP/1.0 keep-alive", "GET / HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", 0, true},
+    {"close asked", "GET / HTTP/1.1\r\nConnection: foo, close\r\n\r\n", 0, false},
+    {"garbage", "garbage\r\n\r\n", 400},
+    {"empty", "\r\n\r\n", 400},
+    {"two words", "GET /\r\n\r\n", 400},
+    {"space in target", "GET /a b HTTP/1.1\r\n\r\n", 400},
+    {"control byte in target", "GET /a\x01 HTTP/1.1\r\n\r\n", 400},
+    {"bad method token", "G(T / HTTP/1.1\r\n\r\n", 400},
+    {"unknown version", "GET / HTTP/2.0\r\n\r\n", 505},
+    {"not a version", "GET / HTTX/1.1\r\n\r\n", 400},
+    {"field without colon", "GET / HTTP/1.1\r\nHost\r\n\r\n", 400},
+    {"space before colon", "GET / HTTP/1.1\r\nHost : x\r\n\r\n", 400},
+    {"folded field", "GET / HTTP/1.1\r\nA: b\r\n c\r\n\r\n", 400},
+    {"bad length", "GET / HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", 400},
+};
+
+TEST(RequestHead, ParsesOrRefusesWithTheRightStatus) {
+  for (const HeadCase& c : kHeadCases) {
+    SCOPED_TRACE(c.name);
+    const auto parsed = parseRequestHead(c.head);
+    if (c.status == 0) {
+      ASSERT_TRUE(std::holds_alternative<RequestHead>(parsed));
+      EXPECT_EQ(std::get<RequestHead>(parsed).keepAlive, c.keepAlive);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<RequestError>(parsed));
+      EXPECT_EQ(std::get<RequestError>(parsed).status, c.status);
+    }
+  }
+}
+
+TEST(RequestHead, FindsTheEndOfTheHead) {
+  EXPECT_EQ(headEnd("GET / HTTP/1.1\r\nA: b\r\n\r\nrest"), 24u);
+  EXPECT_EQ(headEnd("GET / HTTP/1.1\n\nrest"), 16u);
+  EXPECT_EQ(headEnd("GET / HTTP/1.1\r\nA: b\r\n"), std::nullopt);
+}
+
+// A connected client socket with helpers to talk raw HTTP.
+class Client {
+ public:
+  explicit Client(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    connected_ = ::connect(fd_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    timeval timeout{5, 0};
+    ::setsockopt(fd_.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  }
+  bool connected() const { return connected_; }
+  void send(std::string_view bytes) {
+    ASSERT_EQ(::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Reads one answer: its head, then Content-Length bytes of body.
+  std::pair<std::string, std::string> answer() {
+    std::optional<std::size_t> end;
+    while (!(end = headEnd(buffer_))) {
+      if (!readMore()) return {};
+    }
+    std::string head = buffer_.substr(0, *end);
+    const std::size_t at = head.find("Content-Length: ");
+    const std::size_t length = at == std::string::npos ? 0 : std::stoul(head.substr(at + 16));
+    const bool isHead = lastWasHead_;
+    buffer_.erase(0, *end);
+    const std::size_t bodyLength = isHead ? 0 : length;
+    while (buffer_.size() < bodyLength) {
+      if (!readMore()) return {};
+    }
+    std::string body = buffer_.substr(0, bodyLength);
+    buffer_.erase(0, bodyLength);
+    return {head, body};
+  }
+  void expectHeadOnly(bool isHead) { lastWasHead_ = isHead; }
+
+  // True when the server has closed the connection (after any unread bytes).
+  bool closedByServer() {
+    char c;
+    return ::recv(fd_.get(), &c, 1, 0) == 0;
+  }
+
+ private:
+  bool readMore() {
+    char chunk[65536];
+    const ssize_t got = ::recv(fd_.get(), chunk, sizeof chunk, 0);
+    if (got <= 0) return false;
+    buffer_.append(chunk, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  UniqueFd fd_;
+  bool connected_ = false;
+  bool lastWasHead_ = false;
+  std::string buffer_;
+};
+
+class LiveServer : public ::testing::Test {
+ protected:
+  LiveServer()
+      : server_(0,
+                [](std::string_view origin, std::string_view url) {
+                  assets::HttpResponse response;
+                  response.headers = {{"Access-Control-Allow-Origin", std::string(origin)},
+                                      {"Content-Type", "text/plain"}};
+                  response.body.assign(url.begin(), url.end());  // echo the address it was given
+                  return response;
+                }),
+        loop_([this] { server_.run(); }) {}
+  ~LiveServer() override {
+    server_.stop();
+    loop_.join();
+  }
+
+  LoopbackServer server_;
+  std::thread loop_;
+};
+
+TEST_F(LiveServer, AnswersSeveralRequestsOnOneConnectionInOrder) {
+  Client client(server_.port());
+  ASSERT_TRUE(client.connected());
+  // Two pipelined requests, then a HEAD.
+  client.send("GET /a.js HTTP/1.1\r\nHost: h\r\n\r\nGET /b?q=1 HTTP/1.1\r\nHost: h\r\n\r\n");
+  auto [head1, body1] = client.answer();
+  EXPECT_TRUE(head1.starts_with("HTTP/1.1 200 OK\r\n"));
+  EXPECT_NE(head1.find("Access-Control-Allow-Origin: " + server_.origin() +
+                       "\r\nContent-Type: "
+                       "text/plain\r\nContent-Length: "),
+            std::string::npos);
+  EXPECT_NE(head1.find("Connection: keep-alive\r\n"), std::string::npos);
+  EXPECT_EQ(body1, server_.origin() + "/a.js");
+  EXPECT_EQ(client.answer().second, server_.origin() + "/b?q=1");
+
+  client.expectHeadOnly(true);
+  client.send("HEAD /c HTTP/1.1\r\n\r\n");
+  auto [head3, body3] = client.answer();
+  EXPECT_NE(head3.find("Content-Length: " + std::to_string(server_.origin().size() + 2)),
+            std::string::npos);
+  EXPECT_TRUE(body3.empty());
+}
+
+TEST_F(LiveServer, RefusesGarbageAndClosesTheConnection) {
+  using namespace std::string_view_literals;
+  // A TLS hello, a foreign protocol, a broken field.
+  for (std::string_view garbage : {"\x16\x03\x01\x02\x00\r\n\r\n"sv, "GET / SPDY/3\r\n\r\n"sv,
+                                   "GET / HTTP/1.1\r\nbroken header\r\n\r\n"sv}) {
+    Client client(server_.port());
+    client.send(garbage);
+    EXPECT_TRUE(client.answer().first.starts_with("HTTP/1.1 400 Bad Request\r\n"));
+    EXPECT_TRUE(client.closedByServer());
+  }
+}
+
+TEST_F(LiveServer, RefusesAnOversizedHead) {
+  Client client(server_.port());
+  client.send("GET / HTTP/1.1\r\nX: " + std::string(kMaxHeadSize + 10, 'a'));
+  EXPECT_TRUE(client.answer().first.starts_with("HTTP/1.1 431 "));
+}
+
+TEST_F(LiveServer, RefusesOtherMethodsAndHonoursClose) {
+  Client client(server_.port());
+  client.send("POST / HTTP/1.1\r\n\r\n");
+  EXPECT_TRUE(client.answer().first.starts_with("HTTP/1.1 405 "));
+  client.send("GET / HTTP/1.1\r\nConnection: close\r\n\r\n");
+  auto [head, body] = client.answer();
+  EXPECT_NE(head.find("Connection: close\r\n"), std::string::npos);
+  EXPECT_TRUE(client.closedByServer());
+}
+
+TEST_F(LiveServer, ServesManyConnectionsAtOnce) {
+  // Idle connections must not hold up the others.
+  std::vector<std::unique_ptr<Client>> idle;
+  for (int i = 0; i < 8; ++i) idle.push_back(std::make_unique<Client>(server_.port()));
+  std::vector<std::future<std::string>> answers;
+  for (int i = 0; i < 16; ++i) {
+    answers.push_back(std::async(std::launch::async, [this, i] {
+      Client client(server_.port());
+      client.send("GET /" + std::to_string(i) + " HTTP/1.1\r\n\r\n");
+      return client.answer().second;
+    }));
+  }
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(answers[i].get(), server_.origin() + "/" + std::to_string(i));
+}
+
+TEST(ServeAssetsTool, PrintsItsAddressServesTheDocumentAndStopsOnSigterm) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  char port[] = "--port";
+  char zero[] = "0";
+  char program[] = MIRZU_SERVE_ASSETS;
+  char* argv[] = {program, port, zero, nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+
+  std::string line;
+  char c;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  ::close(out[0]);
+  ASSERT_TRUE(line.starts_with("http://127.0.0.1:")) << line;
+  ASSERT_TRUE(line.ends_with("/"));
+  const auto portNumber = static_cast<std::uint16_t>(std::stoi(line.substr(17)));
+  EXPECT_NE(portNumber, 0);
+
+  Client client(portNumber);
+  ASSERT_TRUE(client.connected());
+  client.send("GET /nowhere HTTP/1.1\r\nHost: h\r\n\r\n");
+  auto [head, body] = client.answer();
+  EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: " +
+                               line.substr(0, line.size() - 1) + "\r\nContent-Type: text/html\r\n"))
+      << head;
+  EXPECT_NE(body.find("<div id=\"root\">"), std::string::npos);
+
+  // With a connection still open, SIGTERM ends it cleanly.
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace mirzu::tools

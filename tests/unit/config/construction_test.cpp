@@ -1,0 +1,27 @@
+#include "config/construction.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+namespace mirzu::config {
+namespace {
+
+TEST(ReadVersionOrFault, ReadsAGoodVersion) {
+  EXPECT_EQ(readVersionOrFault("0.1.0"), (Version{0, 1, 0, "", ""}));
+}
+
+TEST(ReadUrlOrFault, ReadsAGoodAddress) {
+  EXPECT_EQ(readUrlOrFault("http://localhost:1420/").text, "http://localhost:1420/");
+}
+
+TEST(ConstructionFaultDeathTest, AnUnreadableValueIsReportedThenFailsFast) {
+  EXPECT_EXIT(readVersionOrFault("0.1"), ::testing::KilledBySignal(SIGABRT),
+              "^fault in thread '[^']+' at tests/unit/config/construction_test.cpp:[0-9]+: "
+              "unreadable version \"0.1\": not a semantic version\n$");
+  EXPECT_EXIT(readUrlOrFault("http://localhost:99999/"), ::testing::KilledBySignal(SIGABRT),
+              "^fault in thread '[^']+' at tests/unit/config/construction_test.cpp:[0-9]+: "
+              "unreadable development server address \"http://localhost:99999/\": not a URL\n$");
+}
+
+}  // namespace
+}  // namespace mirzu::config

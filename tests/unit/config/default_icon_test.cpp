@@ -1,0 +1,245 @@
+#include "config/default_icon.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "ico_fixtures.hpp"
+#include "platform/icon_system_linux.hpp"
+
+namespace mirzu::config {
+namespace {
+
+using platform::Result;
+using platform::SystemError;
+
+// What the fake system has and how it misbehaves. `live` counts the handles not yet released.
+struct FakeSpec {
+  int metric = 32;
+  bool noModule = false;
+  bool noResource = false;
+  bool partsFail = false;
+  std::uint32_t side = 32;
+  std::optional<std::vector<std::uint8_t>> colour;  // BGRA
+  std::vector<std::uint8_t> mask;
+  std::uint32_t colourLines = 1000;  // scan lines the bitmap gives at most
+  std::uint32_t maskLines = 1000;
+  mutable int live = 0;
+  mutable int requestedWidth = 0, requestedHeight = 0;
+  mutable std::uint16_t requestedResource = 0;
+};
+
+class Handle {
+ public:
+  explicit Handle(const FakeSpec& spec) : spec_(spec) { ++spec_.live; }
+  ~Handle() { --spec_.live; }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+ protected:
+  const FakeSpec& spec_;
+};
+
+class FakeBitmap final : public platform::Bitmap, Handle {
+ public:
+  FakeBitmap(const FakeSpec& spec, std::vector<std::uint8_t> pixels, std::uint32_t lines)
+      : Handle(spec), pixels_(std::move(pixels)), lines_(lines) {}
+  std::uint32_t readTopDown32(std::uint32_t width, std::uint32_t height,
+                              std::span<std::uint8_t> out) const override {
+    const std::uint32_t lines = std::min({height, lines_, spec_.side});
+    std::copy_n(pixels_.begin(), std::size_t{lines} * width * 4, out.begin());
+    return lines;
+  }
+
+ private:
+  std::vector<std::uint8_t> pixels_;
+  std::uint32_t lines_;
+};
+
+class FakeIcon final : public platform::Icon, Handle {
+ public:
+  using Handle::Handle;
+  Result<platform::IconParts> parts() const override {
+    if (spec_.partsFail) return SystemError{0x80004005, "no icon info"};
+    platform::IconParts parts;
+    if (spec_.colour)
+      parts.colour = std::make_unique<FakeBitmap>(spec_, *spec_.colour, spec_.colourLines);
+    parts.mask = std::make_unique<FakeBitmap>(spec_, spec_.mask, spec_.maskLines);
+    return parts;
+  }
+};
+
+class FakeModule final : public platform::Module, Handle {
+ public:
+  using Handle::Handle;
+  Result<std::unique_ptr<platform::Icon>> loadIcon(std::uint16_t id, int width,
+                                                   int height) const override {
+    spec_.requestedResource = id;
+    spec_.requestedWidth = width;
+    spec_.requestedHeight = height;
+    if (spec_.noResource) return SystemError{0x80070716, "no such resource"};
+    return std::unique_ptr<platform::Icon>(std::make_unique<FakeIcon>(spec_));
+  }
+};
+
+class FakeSystem final : public platform::IconSystem {
+ public:
+  explicit FakeSystem(const FakeSpec& spec) : spec_(spec) {}
+  int metric(platform::SystemMetric) const override { return spec_.metric; }
+  Result<std::unique_ptr<platform::Module>> ownModule() const override {
+    if (spec_.noModule) return SystemError{0x8007007E, "no module"};
+    return std::unique_ptr<platform::Module>(std::make_unique<FakeModule>(spec_));
+  }
+
+ private:
+  const FakeSpec& spec_;
+};
+
+std::vector<std::uint8_t> filled(std::uint32_t side, std::array<std::uint8_t, 4> bgra) {
+  std::vector<std::uint8_t> pixels;
+  for (std::uint32_t i = 0; i < side * side; ++i)
+    pixels.insert(pixels.end(), bgra.begin(), bgra.end());
+  return pixels;
+}
+
+FakeSpec opaqueIcon() {
+  FakeSpec spec;
+  spec.colour = filled(32, {10, 20, 30, 255});
+  spec.mask = filled(32, {0, 0, 0, 0});
+  return spec;
+}
+
+TEST(ReadApplicationIcon, ReadsThirtyTwoSquareAsRgbaAndReleasesEverything) {
+  FakeSpec spec = opaqueIcon();
+  (*spec.colour)[4 * 5 + 3] = 128;  // one half-transparent pixel keeps its alpha
+  const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(spec));
+  ASSERT_TRUE(icon.ok()) << icon.error().message;
+  EXPECT_EQ(spec.requestedResource, 32512);
+  EXPECT_EQ(spec.requestedWidth, 32);
+  EXPECT_EQ(spec.requestedHeight, 32);
+  EXPECT_EQ(icon.value().width, 32u);
+  EXPECT_EQ(icon.value().height, 32u);
+  ASSERT_EQ(icon.value().pixels.size(), 32u * 32 * 4);
+  const std::vector<std::uint8_t>& pixels = icon.value().pixels;
+  EXPECT_EQ((std::vector<std::uint8_t>(pixels.begin(), pixels.begin() + 4)),
+            (std::vector<std::uint8_t>{30, 20, 10, 255}));
+  EXPECT_EQ(pixels[4 * 5 + 3], 128);
+  EXPECT_EQ(spec.live, 0);
+}
+
+TEST(ReadApplicationIcon, AsksForThirtyTwoWhenTheMetricIsBelowOne) {
+  for (int metric : {0, -1}) {
+    FakeSpec spec = opaqueIcon();
+    spec.metric = metric;
+    ASSERT_TRUE(readApplicationIcon(FakeSystem(spec)).ok());
+    EXPECT_EQ(spec.requestedWidth, 32);
+    EXPECT_EQ(spec.requestedHeight, 32);
+  }
+  FakeSpec small = opaqueIcon();
+  small.metric = 16;
+  small.side = 16;
+  const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(small));
+  ASSERT_TRUE(icon.ok());
+  EXPECT_EQ(icon.value().width, 16u);
+}
+
+TEST(ReadApplicationIcon, TakesTransparencyFromTheMaskWhenNoPixelHasAlpha) {
+  FakeSpec spec;
+  spec.colour = filled(32, {10, 20, 30, 0});
+  // Left half shown (first byte 0), right half hidden.
+  spec.mask = filled(32, {0, 0, 0, 0});
+  for (std::uint32_t y = 0; y < 32; ++y) {
+    for (std::uint32_t x = 16; x < 32; ++x) spec.mask[(y * 32 + x) * 4] = 0xFF;
+  }
+  spec.mask[(5 * 32 + 20) * 4 + 1] = 0;  // only the first byte counts
+  const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(spec));
+  ASSERT_TRUE(icon.ok());
+  const std::vector<std::uint8_t>& pixels = icon.value().pixels;
+  EXPECT_EQ(pixels[(5 * 32 + 3) * 4 + 3], 255);
+  EXPECT_EQ(pixels[(5 * 32 + 20) * 4 + 3], 0);
+  EXPECT_EQ(pixels[(5 * 32 + 3) * 4], 30);  // and still swapped to red first
+}
+
+TEST(ReadApplicationIcon, LeavesAlphaAloneWhenAnyPixelHasIt) {
+  FakeSpec spec;
+  spec.colour = filled(32, {10, 20, 30, 0});
+  (*spec.colour)[3] = 1;
+  spec.mask = filled(32, {0, 0, 0, 0});
+  const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(spec));
+  ASSERT_TRUE(icon.ok());
+  EXPECT_EQ(icon.value().pixels[3], 1);
+  EXPECT_EQ(icon.value().pixels[7], 0);
+}
+
+TEST(ReadApplicationIcon, FailsWithoutAnIconAndReleasesWhatItHeld) {
+  struct Case {
+    std::string_view what;
+    FakeSpec spec;
+    std::uint32_t code;
+    std::string_view message;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"no module", opaqueIcon(), 0x8007007E, "no module"});
+  cases.back().spec.noModule = true;
+  cases.push_back({"no resource", opaqueIcon(), 0x80070716, "no such resource"});
+  cases.back().spec.noResource = true;
+  cases.push_back({"no icon info", opaqueIcon(), 0x80004005, "no icon info"});
+  cases.back().spec.partsFail = true;
+  cases.push_back({"monochrome", opaqueIcon(), 0x80070032, "monochrome icons are not supported"});
+  cases.back().spec.colour.reset();
+  cases.push_back({"short colour", opaqueIcon(), 0, "the icon bitmap gave 31 of 32 scan lines"});
+  cases.back().spec.colourLines = 31;
+  cases.push_back({"no colour lines", opaqueIcon(), 0, "the icon bitmap gave 0 of 32 scan lines"});
+  cases.back().spec.colourLines = 0;
+  cases.push_back({"short mask", opaqueIcon(), 0, "the icon bitmap gave 7 of 32 scan lines"});
+  cases.back().spec.colour = filled(32, {1, 2, 3, 0});
+  cases.back().spec.maskLines = 7;
+
+  for (Case& c : cases) {
+    const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(c.spec));
+    ASSERT_FALSE(icon.ok()) << c.what;
+    EXPECT_EQ(icon.error().code, c.code) << c.what;
+    EXPECT_EQ(icon.error().message, c.message) << c.what;
+    EXPECT_EQ(c.spec.live, 0) << c.what;
+  }
+}
+
+TEST(ReadApplicationIcon, WorksOverThisPlatformsIconFiles) {
+  using mirzu::testing::Bgra;
+  const auto grey = [](std::uint32_t, std::uint32_t) { return Bgra{10, 20, 30, 0}; };
+  const auto topHalfTransparent = [](std::uint32_t, std::uint32_t y) { return y < 16; };
+  const std::vector<std::uint8_t> oldStyle = mirzu::testing::icoFile(
+      {{32, 24, mirzu::testing::iconBitmap(32, 24, grey, topHalfTransparent)}});
+  const std::vector<std::uint8_t> monochrome = mirzu::testing::icoFile(
+      {{32, 1, mirzu::testing::iconBitmap(32, 1, grey, topHalfTransparent)}});
+
+  const platform::IconGroupResource oldStyleGroup[] = {
+      {platform::kApplicationIconResource, oldStyle}};
+  const Result<RgbaImage> icon =
+      readApplicationIcon(*platform::makeEmbeddedIconSystem(oldStyleGroup, 32));
+  ASSERT_TRUE(icon.ok()) << icon.error().message;
+  EXPECT_EQ(icon.value().pixels[(2 * 32 + 2) * 4 + 3], 0);
+  EXPECT_EQ(icon.value().pixels[(20 * 32 + 2) * 4 + 3], 255);
+  EXPECT_EQ(icon.value().pixels[(20 * 32 + 2) * 4], 30);
+
+  const platform::IconGroupResource monochromeGroup[] = {
+      {platform::kApplicationIconResource, monochrome}};
+  const Result<RgbaImage> none =
+      readApplicationIcon(*platform::makeEmbeddedIconSystem(monochromeGroup, 32));
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error().code, 0x80070032u);
+}
+
+TEST(LoadDefaultWindowIcon, IsTheThirtyTwoPixelApplicationIcon) {
+  const std::optional<RgbaImage> icon = loadDefaultWindowIcon();
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->width, 32u);
+  EXPECT_EQ(icon->height, 32u);
+  // The corner mark of the panel, red first.
+  EXPECT_EQ(icon->pixels[(4 * 32 + 4) * 4], 0x9d);
+  EXPECT_EQ(icon->pixels[(4 * 32 + 4) * 4 + 2], 0x7f);
+}
+
+}  // namespace
+}  // namespace mirzu::config

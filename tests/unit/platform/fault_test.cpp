@@ -1,0 +1,46 @@
+#include "platform/fault.hpp"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <thread>
+
+#include "platform/thread_name.hpp"
+
+namespace mirzu::platform {
+namespace {
+
+TEST(FormatFaultReport, NamesThreadPositionAndMessage) {
+  EXPECT_EQ(formatFaultReport("main", "/elsewhere/a.cpp", 12, "broken"),
+            "fault in thread 'main' at /elsewhere/a.cpp:12: broken\n");
+  EXPECT_EQ(formatFaultReport("ctx", MIRZU_SOURCE_DIR "/src/config/x.cpp", 3, ""),
+            "fault in thread 'ctx' at src/config/x.cpp:3: \n");
+}
+
+TEST(CurrentThreadName, ReadsTheSystemsName) {
+  std::string seen;
+  std::thread worker([&] {
+    pthread_setname_np(pthread_self(), "named-worker");
+    seen = currentThreadName();
+  });
+  worker.join();
+  EXPECT_EQ(seen, "named-worker");
+}
+
+TEST(ReportFaultDeathTest, ReportsThenFailsFast) {
+  EXPECT_EXIT(
+      {
+        std::thread worker([] {
+          pthread_setname_np(pthread_self(), "context-build");
+          reportFault("unreadable version \"x\"");
+        });
+        worker.join();
+      },
+      ::testing::KilledBySignal(SIGABRT),
+      "^fault in thread 'context-build' at tests/unit/platform/fault_test.cpp:[0-9]+: "
+      "unreadable version \"x\"\n$");
+}
+
+}  // namespace
+}  // namespace mirzu::platform

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "assets/serve.hpp"
+
+namespace mirzu::tools {
+
+// The parts of an HTTP/1.x request head the asset server acts on.
+struct RequestHead {
+  std::string method;
+  std::string target;
+  bool keepAlive = true;  // what the client asked for, by version and Connection header
+  bool hasBody = false;   // Content-Length above zero or a Transfer-Encoding
+};
+
+// A request head that cannot be served, and the status to refuse it with.
+struct RequestError {
+  int status;
+};
+
+// The longest request head accepted; longer ones are refused with 431.
+inline constexpr std::size_t kMaxHeadSize = 16 * 1024;
+
+// Where the head ends: the offset just past its blank line, or nothing while it is incomplete.
+std::optional<std::size_t> headEnd(std::string_view received);
+
+// Parses a request head (request line and header fields, up to but without the blank line).
+// Lines may end in CRLF or a bare LF.
+std::variant<RequestHead, RequestError> parseRequestHead(std::string_view head);
+
+std::string_view reasonPhrase(int status);
+
+// The status line and header block of an answer, Content-Length and Connection included.
+std::string responseHead(const assets::HttpResponse& response, bool keepAlive);
+
+// A short plain-text answer the server gives on its own (bad request, wrong method).
+assets::HttpResponse plainAnswer(int status);
+
+}  // namespace mirzu::tools
