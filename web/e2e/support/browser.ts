@@ -71,13 +71,20 @@ export async function launchBrowser(): Promise<Browser> {
 export async function openPage(
   browser: Browser,
   url: string,
-  options: { width?: number; height?: number; reducedMotion?: "reduce" | "no-preference" } = {},
+  options: {
+    width?: number;
+    height?: number;
+    reducedMotion?: "reduce" | "no-preference";
+    // Runs before the first navigation: init scripts, routes, listeners, a fake clock.
+    setup?: (page: Page) => Promise<void> | void;
+  } = {},
 ): Promise<{ context: BrowserContext; page: Page }> {
   const context = await browser.newContext({
     viewport: { width: options.width ?? 1100, height: options.height ?? 700 },
     reducedMotion: options.reducedMotion ?? "no-preference",
   });
   const page = await context.newPage();
+  await options.setup?.(page);
   await page.goto(url);
   return { context, page };
 }

@@ -1,0 +1,77 @@
+// Pictures of the two screens in both themes. They land in a temporary folder; with
+// UPDATE_SCREENSHOTS=1 they also replace docs/home-*.png and docs/section-*.png.
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+import type { Browser } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+import { decodePng, pixel } from "../gallery/png";
+import { launchBrowser, openPage, startAssetServer, type AssetServer } from "./support/browser";
+import { mounted, rootTheme } from "./support/probes";
+
+const docs = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../docs");
+const out = mkdtempSync(path.join(tmpdir(), "mirzu-screens-"));
+const update = process.env.UPDATE_SCREENSHOTS === "1";
+
+let server: AssetServer;
+let browser: Browser;
+
+beforeAll(async () => {
+  server = await startAssetServer();
+  browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+async function capture(theme: "paper" | "dark", hash: string) {
+  const { context, page } = await openPage(browser, `${server.url}${hash}`, {
+    reducedMotion: "reduce",
+    setup: (p) => p.addInitScript((t) => localStorage.setItem("quenlo.theme", t), theme),
+  });
+  try {
+    await mounted(page);
+    await page.evaluate(() => document.fonts.ready);
+    await page.waitForFunction(() => !document.querySelector(".ql-desk")!.classList.contains("ql-still"));
+    const background = await page.evaluate(() => getComputedStyle(document.querySelector(".ql-app")!).backgroundColor);
+    return {
+      theme: await rootTheme(page),
+      png: await page.screenshot({ animations: "disabled", caret: "hide" }),
+      background,
+    };
+  } finally {
+    await context.close();
+  }
+}
+
+describe("screens", () => {
+  it("draw home and a section page in both themes, each theme in its own colours", async () => {
+    const shots: Record<string, Buffer> = {};
+    for (const [screen, hash] of [
+      ["home", ""],
+      ["section", "#timers"],
+    ] as const) {
+      const paper = await capture("paper", hash);
+      const dark = await capture("dark", hash);
+      expect([paper.theme, dark.theme]).toEqual([null, "dark"]);
+      expect(paper.background).not.toBe(dark.background);
+      // The desk band's gap, just below the title bar at the left edge, shows the page background.
+      const probe = (png: Buffer) => pixel(decodePng(png), 4, 40).join(",");
+      expect(probe(paper.png)).not.toBe(probe(dark.png));
+      shots[`${screen}-paper`] = paper.png;
+      shots[`${screen}-dark`] = dark.png;
+    }
+    expect(shots["home-paper"]!.equals(shots["section-paper"]!)).toBe(false);
+
+    mkdirSync(out, { recursive: true });
+    for (const [name, png] of Object.entries(shots)) {
+      writeFileSync(path.join(out, `${name}.png`), png);
+      if (update) writeFileSync(path.join(docs, `${name}.png`), png);
+    }
+  });
+});

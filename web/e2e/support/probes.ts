@@ -1,0 +1,78 @@
+import type { Page } from "playwright-core";
+
+// Collects what would tell of a broken page: console errors, uncaught errors and
+// content-security-policy violations (reported by the page itself).
+export interface PageProblems {
+  console: string[];
+  errors: string[];
+  violations(): Promise<string[]>;
+}
+
+export async function watchProblems(page: Page): Promise<PageProblems> {
+  const problems = { console: [] as string[], errors: [] as string[] };
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.console.push(message.text());
+  });
+  page.on("pageerror", (error) => problems.errors.push(String(error)));
+  await page.addInitScript(() => {
+    const seen: string[] = [];
+    (globalThis as { __violations?: string[] }).__violations = seen;
+    document.addEventListener("securitypolicyviolation", (event) => {
+      seen.push(`${event.effectiveDirective} ${event.blockedURI}`);
+    });
+  });
+  return {
+    ...problems,
+    violations: () => page.evaluate(() => (globalThis as { __violations?: string[] }).__violations ?? []),
+  };
+}
+
+// Records the root's data-theme as the bundle's very first statement, so a test can
+// tell what the document's inline script did before any of the bundle ran. 'self'
+// admits the bundle, so prefixing it does not trip the policy.
+export async function recordThemeAtBundleStart(page: Page): Promise<void> {
+  await page.route(/\/assets\/index-[^/]+\.js$/, async (route) => {
+    const response = await route.fetch();
+    const body =
+      'globalThis.__themeAtBundleStart = document.documentElement.getAttribute("data-theme");\n' +
+      (await response.text());
+    await route.fulfill({ response, body });
+  });
+}
+
+export function themeAtBundleStart(page: Page): Promise<string | null | undefined> {
+  return page.evaluate(() => (globalThis as { __themeAtBundleStart?: string | null }).__themeAtBundleStart);
+}
+
+export function rootTheme(page: Page): Promise<string | null> {
+  return page.evaluate(() => document.documentElement.getAttribute("data-theme"));
+}
+
+export async function mounted(page: Page): Promise<void> {
+  await page.waitForSelector("#root .ql-desk section", { state: "attached" });
+}
+
+export interface FrameBox {
+  className: string;
+  rect: [number, number, number, number];
+}
+
+// The desk's frames, each with its classes and its box measured from the desk's
+// top-left corner (the frame's border included, as the layout's rectangles are).
+export function deskFrames(page: Page): Promise<FrameBox[]> {
+  return page.evaluate(() => {
+    const desk = document.querySelector(".ql-desk")!.getBoundingClientRect();
+    return [...document.querySelectorAll<HTMLElement>(".ql-desk > section")].map((frame) => {
+      const box = frame.getBoundingClientRect();
+      return {
+        className: frame.className,
+        rect: [box.left - desk.left, box.top - desk.top, box.width, box.height].map(Math.round) as [
+          number,
+          number,
+          number,
+          number,
+        ],
+      };
+    });
+  });
+}
