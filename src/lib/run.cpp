@@ -1,0 +1,58 @@
+#include "lib/run.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "assets/asset_table.hpp"
+#include "config/context.hpp"
+#include "lib/named_thread.hpp"
+#include "lib/startup_report.hpp"
+#include "platform/fault.hpp"
+#include "shell/app.hpp"
+#include "shell/builder.hpp"
+#include "shell/profile.hpp"
+
+namespace mirzu::lib {
+namespace {
+
+// The generated construction is deep; it gets a stack of its own, never the main thread's.
+constexpr ThreadOptions kContextThread{"context-create", 8 * 1024 * 1024};
+
+void writeDiagnostic(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+}  // namespace
+
+void run() {
+  // Whatever reaches the runtime's last resort (an allocation that failed, a thread the system
+  // refused) is a fault like any other: reported with its thread, then fail-fast.
+  std::set_terminate([] { platform::reportFault("unrecoverable fault: the C++ runtime gave up"); });
+
+  shell::Builder builder = shell::Builder::withDefaults();
+
+  std::optional<config::Context> context;
+  if (auto error = runOnThread(kContextThread, [&context] {
+        context.emplace(config::generateContext(assets::embeddedAssets()));
+      })) {
+    failStartup(kThreadFailure, std::strerror(*error));
+  }
+
+  shell::AppOptions options;
+  options.backend = shell::createPlatformBackend;
+  options.setupFailed = [](const std::string& reason) { failStartup(kSetupFailure, reason); };
+  options.diagnostic = writeDiagnostic;
+  options.profile = shell::profileFoldersFor(context->config.identifier);
+
+  auto app = shell::App::build(std::move(builder), std::move(*context), std::move(options));
+  if (!app.ok()) failStartup(kStartFailure, app.reason());
+  app.value()->run();
+}
+
+}  // namespace mirzu::lib

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace mirzu::lib {
+
+// The whole run of the host: builds the shell and its Context, runs the event loop until the last
+// window has closed. Start-up failures end the process through fail-fast after a report.
+void run();
+
+}  // namespace mirzu::lib

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mirzu::shell {
+
+// The asset origin: every file of the front end is served below it.
+inline constexpr std::string_view kAssetScheme = "mirzu";
+inline constexpr std::string_view kAssetOrigin = "mirzu://localhost";
+
+// "scheme://host[:port]" of a hierarchical address, scheme and host in lower case; nothing for an
+// opaque address (about:blank, data:…), which has no origin of its own.
+std::optional<std::string> originOf(std::string_view url);
+
+// A window's start document: an absolute address stays as it is; an application path is resolved
+// against `origin` ("index.html" → "mirzu://localhost/index.html").
+std::string resolveStartUrl(std::string_view windowUrl, std::string_view origin);
+
+// Percent-decodes `text`; nothing when an escape is malformed.
+std::optional<std::string> percentDecode(std::string_view text);
+
+}  // namespace mirzu::shell

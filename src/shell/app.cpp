@@ -1,0 +1,164 @@
+#include "shell/app.hpp"
+
+#include <utility>
+
+#include "assets/serve.hpp"
+#include "shell/address.hpp"
+#include "shell/page_route.hpp"
+
+namespace mirzu::shell {
+namespace {
+
+#ifdef MIRZU_DEV_SERVER
+constexpr bool kDevelopmentBuild = true;
+#else
+constexpr bool kDevelopmentBuild = false;
+#endif
+
+}  // namespace
+
+Outcome<std::unique_ptr<App>> App::build(Builder builder, config::Context context,
+                                         AppOptions options) {
+  std::unique_ptr<App> app(new App(std::move(builder), std::move(context), std::move(options)));
+  auto backend = app->options_.backend(*app);
+  if (!backend.ok()) return Failure{backend.reason()};
+  app->backend_ = std::move(backend.value());
+  app->workers_ = std::make_unique<WorkerPool>(app->options_.workers);
+  return app;
+}
+
+App::App(Builder builder, config::Context context, AppOptions options)
+    : builder_(std::move(builder)), context_(std::move(context)), options_(std::move(options)) {
+  localOrigins_ = {std::string(kAssetOrigin), std::string(kIpcOrigin)};
+  if (kDevelopmentBuild) {
+    if (auto dev = originOf(context_.config.devUrl.text)) localOrigins_.push_back(*dev);
+  }
+  for (const auto& origin : localOrigins_) localOriginViews_.push_back(origin);
+}
+
+App::~App() {
+  // The workers go first: a task still queued posts its answer through the backend.
+  workers_.reset();
+  backend_.reset();
+}
+
+std::vector<std::string> App::localOrigins() const {
+  return localOrigins_;
+}
+
+std::string App::pageOrigin() const {
+  if (!kDevelopmentBuild) return std::string(kAssetOrigin);
+  // The development server serves the same paths as the embedded assets.
+  std::string base = context_.config.devUrl.text;
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  return base;
+}
+
+int App::run() {
+  return backend_->runLoop([this] { createConfiguredWindows(); });
+}
+
+void App::createConfiguredWindows() {
+  for (const auto& config : context_.config.windows) {
+    if (!config.create) continue;
+    WindowSpec spec;
+    spec.config = &config;
+    spec.startUrl = resolveStartUrl(config.url, pageOrigin());
+    spec.bridgeScript = builder_.bridgeScriptFor(config.label);
+    spec.dragRegionScript = std::string(builder_.dragRegionScript());
+    spec.icon = context_.defaultWindowIcon ? &*context_.defaultWindowIcon : nullptr;
+    if (config.incognito) {
+      spec.profile.ephemeral = true;
+    } else if (config.dataDirectory) {
+      spec.profile.data = *config.dataDirectory;
+      spec.profile.cache = *config.dataDirectory + "/cache";
+    } else {
+      spec.profile = options_.profile;
+    }
+    spec.developerTools = config.devtools.value_or(kDevelopmentBuild);
+
+    auto created = backend_->createWindow(spec);
+    if (!created.ok()) {
+      options_.setupFailed(created.reason());
+      return;
+    }
+    windows_.emplace(created.value(), OpenWindow{&config});
+  }
+  // A configuration without windows would leave a loop with nothing to end it.
+  if (windows_.empty()) backend_->quitLoop(0);
+}
+
+void App::assetRequested(std::unique_ptr<AssetRequest> request) {
+  workers_->submit([this, request = std::move(request)]() mutable {
+    const assets::ServeSettings settings{kAssetOrigin, context_.config.security.csp};
+    assets::HttpResponse response = assets::serveAsset(context_.assets, settings, request->url());
+    backend_->postToMain([request = std::move(request), response = std::move(response)]() mutable {
+      request->finish(std::move(response));
+    });
+  });
+}
+
+const App::OpenWindow* App::findByLabel(std::string_view label, WindowId& id) const {
+  for (const auto& [windowId, window] : windows_) {
+    if (window.config->label == label) {
+      id = windowId;
+      return &window;
+    }
+  }
+  return nullptr;
+}
+
+void App::pageRequested(WindowId window, WireCall call, std::string documentUrl,
+                        std::unique_ptr<PageReply> reply) {
+  const auto requesting = windows_.find(window);
+  if (requesting == windows_.end()) {
+    reply->abandon();
+    return;
+  }
+  const std::string& label = requesting->second.config->label;
+  const RouteSettings settings{builder_.requestKey(), localOriginViews_, context_.permissions};
+  // One web view per window, labelled as its window.
+  const RequestSource source{documentUrl, label, label};
+  PageDecision decision = decidePageRequest(settings, call, source);
+
+  switch (decision.kind) {
+    case PageDecision::Kind::Drop:
+      options_.diagnostic(decision.diagnostic);
+      reply->abandon();
+      return;
+    case PageDecision::Kind::Answer:
+      reply->answer(decision.answer);
+      return;
+    case PageDecision::Kind::Run:
+      break;
+  }
+
+  WindowId targetId = window;
+  const OpenWindow* target = &requesting->second;
+  if (decision.targetLabel && *decision.targetLabel != label) {
+    target = findByLabel(*decision.targetLabel, targetId);
+    if (!target) {
+      reply->answer(errorAnswer(404, "window not found: " + *decision.targetLabel));
+      return;
+    }
+  }
+  WindowControl* control = backend_->window(targetId);
+  if (!control) {
+    reply->answer(errorAnswer(404, "window not found: " + target->config->label));
+    return;
+  }
+  // Answered first: a close takes the web view, and its pending requests, with it.
+  reply->answer(successAnswer());
+  carryOut(decision.op, *control, *target->config);
+}
+
+void App::unreadableRequest(std::string_view what) {
+  options_.diagnostic("page request dropped: unreadable " + std::string(what));
+}
+
+void App::windowDestroyed(WindowId window) {
+  windows_.erase(window);
+  if (windows_.empty()) backend_->quitLoop(0);
+}
+
+}  // namespace mirzu::shell

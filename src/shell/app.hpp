@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/context.hpp"
+#include "shell/backend.hpp"
+#include "shell/builder.hpp"
+#include "shell/outcome.hpp"
+#include "shell/worker_pool.hpp"
+
+namespace mirzu::shell {
+
+// Called when a window of the configuration cannot be made once the loop runs; does not return.
+using SetupFailureHandler = std::function<void(const std::string& reason)>;
+// Where the shell's diagnostic lines go (standard error in the program).
+using DiagnosticSink = std::function<void(std::string_view line)>;
+
+struct AppOptions {
+  BackendFactory backend;  // createPlatformBackend in the program
+  SetupFailureHandler setupFailed;
+  DiagnosticSink diagnostic;
+  // The profile of windows that set no data directory of their own.
+  ProfileFolders profile;
+  std::size_t workers = WorkerPool::defaultSize();
+};
+
+// The running shell: owns the Context, the backend and the asset workers; creates the configured
+// windows when the loop is ready, serves their asset requests and routes their page requests.
+class App final : private ShellEvents {
+ public:
+  static Outcome<std::unique_ptr<App>> build(Builder builder, config::Context context,
+                                             AppOptions options);
+  ~App() override;
+
+  // Runs the event loop until the last window has closed; returns the exit code.
+  int run();
+
+  // The addresses whose documents count as local content.
+  std::vector<std::string> localOrigins() const;
+
+ private:
+  App(Builder builder, config::Context context, AppOptions options);
+
+  // Where application paths of the configuration are resolved.
+  std::string pageOrigin() const;
+  void createConfiguredWindows();
+  void assetRequested(std::unique_ptr<AssetRequest> request) override;
+  void pageRequested(WindowId window, WireCall call, std::string documentUrl,
+                     std::unique_ptr<PageReply> reply) override;
+  void windowDestroyed(WindowId window) override;
+  void unreadableRequest(std::string_view what) override;
+
+  struct OpenWindow {
+    const config::WindowConfig* config;
+  };
+  const OpenWindow* findByLabel(std::string_view label, WindowId& id) const;
+
+  Builder builder_;
+  config::Context context_;
+  AppOptions options_;
+  std::vector<std::string> localOrigins_;
+  std::vector<std::string_view> localOriginViews_;
+  std::map<WindowId, OpenWindow> windows_;
+  std::unique_ptr<Backend> backend_;
+  // Last, so that it stops first: queued asset tasks still post their answers to the backend.
+  std::unique_ptr<WorkerPool> workers_;
+};
+
+}  // namespace mirzu::shell

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "assets/serve.hpp"
+#include "config/context.hpp"
+#include "shell/outcome.hpp"
+#include "shell/task.hpp"
+#include "shell/window_control.hpp"
+#include "shell/wire.hpp"
+
+namespace mirzu::shell {
+
+using WindowId = std::uint32_t;
+
+// A request of a web view on the asset origin, waiting for its answer. Finished on the main thread.
+class AssetRequest {
+ public:
+  virtual ~AssetRequest() = default;
+  virtual const std::string& url() const = 0;
+  virtual void finish(assets::HttpResponse response) = 0;
+};
+
+// The pending answer to one page request. Exactly one of the two is called, on the main thread.
+class PageReply {
+ public:
+  virtual ~PageReply() = default;
+  virtual void answer(const WireAnswer& answer) = 0;
+  // The request gets no answer: the page learns nothing from it (see the wire form).
+  virtual void abandon() = 0;
+};
+
+// Where a web view keeps its profile (local storage among it). No folders: kept in memory only.
+struct ProfileFolders {
+  std::string data;
+  std::string cache;
+  bool ephemeral = false;
+};
+
+// Everything the backend needs to make one window with its web view.
+struct WindowSpec {
+  const config::WindowConfig* config = nullptr;
+  std::string startUrl;
+  std::string bridgeScript;      // complete, for this window
+  std::string dragRegionScript;  // complete
+  const config::RgbaImage* icon = nullptr;
+  ProfileFolders profile;
+  bool developerTools = false;
+};
+
+// What the backend reports to the shell core, always on the main thread.
+class ShellEvents {
+ public:
+  virtual ~ShellEvents() = default;
+  virtual void assetRequested(std::unique_ptr<AssetRequest> request) = 0;
+  // `documentUrl` is the web view's own committed document address.
+  virtual void pageRequested(WindowId window, WireCall call, std::string documentUrl,
+                             std::unique_ptr<PageReply> reply) = 0;
+  virtual void windowDestroyed(WindowId window) = 0;
+  // A page request that could not be read at all; it is dropped like one with a wrong key.
+  virtual void unreadableRequest(std::string_view what) = 0;
+};
+
+// One platform's window system and web view. Everything but postToMain runs on the main thread.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual Outcome<WindowId> createWindow(const WindowSpec& spec) = 0;
+  // Nothing once the window is gone.
+  virtual WindowControl* window(WindowId id) = 0;
+  // Safe from any thread: runs `task` on the main thread soon.
+  virtual void postToMain(Task task) = 0;
+  // Enters the event loop; `ready` runs once when the loop has started. Returns the exit code.
+  virtual int runLoop(Task ready) = 0;
+  virtual void quitLoop(int exitCode) = 0;
+};
+
+// Makes the platform's backend (opening the display on the way); a failure says why.
+using BackendFactory = std::function<Outcome<std::unique_ptr<Backend>>(ShellEvents& events)>;
+
+// The backend of this platform (src/shell/gtk on Linux).
+Outcome<std::unique_ptr<Backend>> createPlatformBackend(ShellEvents& events);
+
+}  // namespace mirzu::shell

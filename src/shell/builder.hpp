@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mirzu::shell {
+
+// The application builder with the shell's defaults: holds this run's request key and the bridge
+// script completed with it.
+class Builder {
+ public:
+  // Draws a new request key from the system's random source.
+  static Builder withDefaults();
+  explicit Builder(std::string requestKey);
+
+  const std::string& requestKey() const { return requestKey_; }
+  // The bridge for the web view of the window labelled `windowLabel`.
+  std::string bridgeScriptFor(std::string_view windowLabel) const;
+  std::string_view dragRegionScript() const;
+
+ private:
+  std::string requestKey_;
+  std::string bridgeScript_;  // the key filled in, the window label still open
+};
+
+// Replaces the one occurrence of `placeholder` in `script` with `value` as a JS string literal.
+// A script without exactly one occurrence is a build fault, reported at once.
+std::string fillPlaceholder(std::string_view script, std::string_view placeholder,
+                            std::string_view value);
+
+}  // namespace mirzu::shell

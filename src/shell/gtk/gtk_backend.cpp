@@ -1,0 +1,202 @@
+#include "shell/gtk/gtk_backend.hpp"
+
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "shell/address.hpp"
+#include "shell/gtk/main_window.hpp"
+#include "shell/gtk/page_replies.hpp"
+
+namespace mirzu::shell::gtk {
+namespace {
+
+// The display went away (the session ended): end at once, as on the system's end notice. Xlib
+// allows nothing else from this handler.
+int onDisplayLost(Display*) {
+  _exit(0);
+}
+
+gboolean onEndSignal(gpointer backend) {
+  static_cast<GtkBackend*>(backend)->quitLoop(0);
+  return G_SOURCE_CONTINUE;
+}
+
+void onAssetScheme(WebKitURISchemeRequest* request, gpointer backend) {
+  auto* self = static_cast<GtkBackend*>(backend);
+  self->events().assetRequested(std::make_unique<SchemeAssetRequest>(request));
+}
+
+// A POST on the IPC scheme, its body still to be read.
+struct PendingIpc {
+  GtkBackend* backend;
+  WindowId window;
+  Ref<WebKitURISchemeRequest> request;
+  WireCall call;
+  Ref<GOutputStream> body;
+};
+
+void deliverIpc(PendingIpc& pending) {
+  MainWindow* window = pending.backend->windowById(pending.window);
+  if (!window) {
+    failSchemeRequest(pending.request.get(), "the window is gone");
+    return;
+  }
+  const std::string& document = window->documentUri();
+  auto reply =
+      std::make_unique<SchemePageReply>(pending.request.get(), originOf(document).value_or("null"));
+  pending.backend->events().pageRequested(pending.window, std::move(pending.call), document,
+                                          std::move(reply));
+}
+
+void onIpcBodyRead(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingIpc> pending(static_cast<PendingIpc*>(data));
+  ErrorPtr error;
+  g_output_stream_splice_finish(pending->body.get(), result, error.out());
+  if (error.get()) {
+    pending->backend->events().unreadableRequest("an IPC request body");
+    failSchemeRequest(pending->request.get(), "unreadable body");
+    return;
+  }
+  auto* memory = G_MEMORY_OUTPUT_STREAM(pending->body.get());
+  const auto* bytes = static_cast<const char*>(g_memory_output_stream_get_data(memory));
+  pending->call.args.assign(bytes ? bytes : "", g_memory_output_stream_get_data_size(memory));
+  deliverIpc(*pending);
+}
+
+void onIpcScheme(WebKitURISchemeRequest* request, gpointer backend) {
+  auto* self = static_cast<GtkBackend*>(backend);
+  MainWindow* window = self->windowOf(webkit_uri_scheme_request_get_web_view(request));
+  const gchar* method = webkit_uri_scheme_request_get_http_method(request);
+  auto command = commandFromIpcUrl(webkit_uri_scheme_request_get_uri(request));
+  // Only the bridge's POST is a request; a navigation or a plain load of the scheme is not.
+  if (!window || !method || g_strcmp0(method, "POST") != 0 || !command) {
+    failSchemeRequest(request, "not a page request");
+    return;
+  }
+  auto pending = std::make_unique<PendingIpc>();
+  pending->backend = self;
+  pending->window = window->id();
+  pending->request = Ref<WebKitURISchemeRequest>::retain(request);
+  pending->call.command = std::move(*command);
+  const std::string keyHeader(kKeyHeader);
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    if (const char* key = soup_message_headers_get_one(headers, keyHeader.c_str()))
+      pending->call.key = key;
+  }
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  if (!body) {
+    deliverIpc(*pending);
+    return;
+  }
+  pending->body = Ref<GOutputStream>::adopt(g_memory_output_stream_new_resizable());
+  GOutputStream* sink = pending->body.get();
+  g_output_stream_splice_async(sink, body,
+                               GOutputStreamSpliceFlags(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
+                                                        G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+                               G_PRIORITY_DEFAULT, nullptr, onIpcBodyRead, pending.release());
+  g_object_unref(body);
+}
+
+}  // namespace
+
+Outcome<std::unique_ptr<Backend>> GtkBackend::open(ShellEvents& events) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    // Xlib's own idea of the display it was asked to open.
+    const char* name = XDisplayName(nullptr);
+    std::string reason = "cannot open display";
+    if (name && *name) reason += std::string(": ") + name;
+    return Failure{reason};
+  }
+  if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(onDisplayLost);
+  return std::unique_ptr<Backend>(new GtkBackend(events));
+}
+
+GtkBackend::~GtkBackend() {
+  // Windows still open when the loop ended (a signal) go without reporting back.
+  auto windows = std::move(windows_);
+  windows.clear();
+}
+
+void GtkBackend::registerSchemes(WebKitWebContext* context) {
+  const std::string assets(kAssetScheme);
+  const std::string ipc(kIpcScheme);
+  webkit_web_context_register_uri_scheme(context, assets.c_str(), onAssetScheme, this, nullptr);
+  webkit_web_context_register_uri_scheme(context, ipc.c_str(), onIpcScheme, this, nullptr);
+}
+
+Outcome<WindowId> GtkBackend::createWindow(const WindowSpec& spec) {
+  const WindowId id = nextId_++;
+  auto window = std::make_unique<MainWindow>(*this, id);
+  auto built = window->build(spec);
+  if (!built.ok()) return Failure{built.reason()};
+  windows_.emplace(id, std::move(window));
+  return id;
+}
+
+WindowControl* GtkBackend::window(WindowId id) {
+  return windowById(id);
+}
+
+MainWindow* GtkBackend::windowById(WindowId id) {
+  const auto found = windows_.find(id);
+  return found == windows_.end() ? nullptr : found->second.get();
+}
+
+MainWindow* GtkBackend::windowOf(WebKitWebView* webView) {
+  for (auto& [id, window] : windows_)
+    if (window->webView() == webView) return window.get();
+  return nullptr;
+}
+
+void GtkBackend::windowGone(WindowId id) {
+  const auto found = windows_.find(id);
+  if (found == windows_.end()) return;
+  auto window = std::move(found->second);
+  windows_.erase(found);
+  window.reset();
+  events_.windowDestroyed(id);
+}
+
+void GtkBackend::postToMain(Task task) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<Task*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new Task(std::move(task)), [](gpointer data) { delete static_cast<Task*>(data); });
+}
+
+int GtkBackend::runLoop(Task ready) {
+  // The session's end notices: sign-out and shutdown end the program with 0 at once.
+  const guint term = g_unix_signal_add(SIGTERM, onEndSignal, this);
+  const guint hangUp = g_unix_signal_add(SIGHUP, onEndSignal, this);
+  postToMain(std::move(ready));
+  looping_ = true;
+  gtk_main();
+  looping_ = false;
+  g_source_remove(term);
+  g_source_remove(hangUp);
+  return exitCode_;
+}
+
+void GtkBackend::quitLoop(int exitCode) {
+  exitCode_ = exitCode;
+  if (looping_ && gtk_main_level() > 0) gtk_main_quit();
+}
+
+}  // namespace mirzu::shell::gtk
+
+namespace mirzu::shell {
+
+Outcome<std::unique_ptr<Backend>> createPlatformBackend(ShellEvents& events) {
+  return gtk::GtkBackend::open(events);
+}
+
+}  // namespace mirzu::shell

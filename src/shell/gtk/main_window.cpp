@@ -1,0 +1,414 @@
+#include "shell/gtk/main_window.hpp"
+
+#include <gdk/gdkkeysyms.h>
+
+#include <cstdio>
+
+#include "shell/address.hpp"
+#include "shell/gtk/gtk_backend.hpp"
+#include "shell/gtk/page_replies.hpp"
+#include "shell/resize_edge.hpp"
+
+namespace mirzu::shell::gtk {
+namespace {
+
+constexpr GdkWindowEdge kGdkEdges[] = {
+    GDK_WINDOW_EDGE_NORTH,      GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_EAST,
+    GDK_WINDOW_EDGE_SOUTH_EAST, GDK_WINDOW_EDGE_SOUTH,      GDK_WINDOW_EDGE_SOUTH_WEST,
+    GDK_WINDOW_EDGE_WEST,       GDK_WINDOW_EDGE_NORTH_WEST,
+};
+constexpr const char* kCursorNames[] = {
+    "n-resize", "ne-resize", "e-resize", "se-resize",
+    "s-resize", "sw-resize", "w-resize", "nw-resize",
+};
+
+GdkRGBA toGdk(const config::Rgba& colour) {
+  return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
+                 colour.alpha / 255.0};
+}
+
+// The window's own background, seen before the web view paints and around it.
+void paintBackground(GtkWidget* widget, const config::Rgba& colour) {
+  char css[96];
+  std::snprintf(css, sizeof css, "* { background-color: rgba(%u,%u,%u,%.3f); }", colour.red,
+                colour.green, colour.blue, colour.alpha / 255.0);
+  auto provider = Ref<GtkCssProvider>::adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(provider.get(), css, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget),
+                                 GTK_STYLE_PROVIDER(provider.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+Ref<GdkPixbuf> pixbufOf(const config::RgbaImage& image) {
+  if (image.width == 0 || image.height == 0 ||
+      image.pixels.size() != std::size_t{image.width} * image.height * 4)
+    return {};
+  GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
+  auto pixbuf = Ref<GdkPixbuf>::adopt(
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+                                static_cast<int>(image.height), static_cast<int>(image.width * 4)));
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+bool isZoomKey(guint keyval) {
+  switch (keyval) {
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_minus:
+    case GDK_KEY_underscore:
+    case GDK_KEY_0:
+    case GDK_KEY_KP_Add:
+    case GDK_KEY_KP_Subtract:
+    case GDK_KEY_KP_0:
+    case GDK_KEY_KP_Insert:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(GtkBackend& backend, WindowId id) : backend_(backend), id_(id) {}
+
+MainWindow::~MainWindow() {
+  disconnectAll();
+  for (auto* reply : unanswered_) webkit_script_message_reply_unref(reply);
+  if (window_ && !destroyed_) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+void MainWindow::disconnectAll() {
+  if (window_) g_signal_handlers_disconnect_by_data(window_, this);
+  if (webView_) g_signal_handlers_disconnect_by_data(webView_, this);
+  if (contentManager_) g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
+  for (auto* strip : strips_)
+    if (strip) g_signal_handlers_disconnect_by_data(strip, this);
+}
+
+Outcome<bool> MainWindow::build(const WindowSpec& spec) {
+  config_ = spec.config;
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  if (!window_) return Failure{"the window could not be created"};
+  applyConfig(spec);
+
+  auto made = makeWebView(spec);
+  if (!made.ok()) return made;
+
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(webView_));
+  gtk_container_add(GTK_CONTAINER(window_), overlay);
+  addResizeStrips();
+  for (auto* strip : strips_) gtk_overlay_add_overlay(GTK_OVERLAY(overlay), strip);
+
+  g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
+
+  webkit_web_view_load_uri(webView_, spec.startUrl.c_str());
+
+  const auto& config = *spec.config;
+  if (config.maximized) gtk_window_maximize(window_);
+  if (config.fullscreen) gtk_window_fullscreen(window_);
+  if (config.visible) {
+    gtk_widget_show_all(GTK_WIDGET(window_));
+    updateResizeStrips();
+    if (config.focus) gtk_window_present(window_);
+  } else {
+    gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window_)));
+  }
+  return true;
+}
+
+void MainWindow::applyConfig(const WindowSpec& spec) {
+  const auto& config = *spec.config;
+  gtk_window_set_title(window_, config.title.c_str());
+  gtk_window_set_default_size(window_, static_cast<int>(config.width),
+                              static_cast<int>(config.height));
+
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (config.minWidth || config.minHeight) {
+    geometry.min_width = static_cast<int>(config.minWidth.value_or(0));
+    geometry.min_height = static_cast<int>(config.minHeight.value_or(0));
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (config.maxWidth || config.maxHeight) {
+    geometry.max_width = static_cast<int>(config.maxWidth.value_or(G_MAXSHORT));
+    geometry.max_height = static_cast<int>(config.maxHeight.value_or(G_MAXSHORT));
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints) gtk_window_set_geometry_hints(window_, nullptr, &geometry, GdkWindowHints(hints));
+
+  if (config.x && config.y) {
+    gtk_window_move(window_, static_cast<int>(*config.x), static_cast<int>(*config.y));
+  } else if (config.center) {
+    gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
+  }
+  gtk_window_set_resizable(window_, config.resizable);
+  gtk_window_set_decorated(window_, config.decorations);
+  gtk_window_set_deletable(window_, config.closable);
+  gtk_window_set_keep_above(window_, config.alwaysOnTop);
+  gtk_window_set_keep_below(window_, config.alwaysOnBottom);
+  if (config.visibleOnAllWorkspaces) gtk_window_stick(window_);
+  gtk_window_set_skip_taskbar_hint(window_, config.skipTaskbar);
+  gtk_window_set_accept_focus(window_, config.focusable);
+  gtk_window_set_focus_on_map(window_, config.focus);
+  if (config.backgroundColor) paintBackground(GTK_WIDGET(window_), *config.backgroundColor);
+  if (spec.icon) {
+    if (auto icon = pixbufOf(*spec.icon)) gtk_window_set_icon(window_, icon.get());
+  }
+}
+
+Outcome<bool> MainWindow::makeWebView(const WindowSpec& spec) {
+  const auto& config = *spec.config;
+  Ref<WebKitWebsiteDataManager> data;
+  if (spec.profile.ephemeral) {
+    data = Ref<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
+  } else {
+    data = Ref<WebKitWebsiteDataManager>::adopt(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+        WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", spec.profile.data.c_str(),
+        "base-cache-directory", spec.profile.cache.c_str(), nullptr)));
+  }
+  if (!data) return Failure{"the web view's profile could not be opened"};
+  if (config.proxyUrl) {
+    WebKitNetworkProxySettings* proxy =
+        webkit_network_proxy_settings_new(config.proxyUrl->c_str(), nullptr);
+    webkit_website_data_manager_set_network_proxy_settings(data.get(),
+                                                           WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+    webkit_network_proxy_settings_free(proxy);
+  }
+
+  webContext_ =
+      Ref<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+  if (!webContext_) return Failure{"the web view's context could not be created"};
+  backend_.registerSchemes(webContext_.get());
+
+  contentManager_ = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  for (const std::string* source : {&spec.bridgeScript, &spec.dragRegionScript}) {
+    WebKitUserScript* script =
+        webkit_user_script_new(source->c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(contentManager_.get(), script);
+    webkit_user_script_unref(script);
+  }
+  const std::string channelName(kChannelName);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      contentManager_.get(), channelName.c_str(), nullptr);
+  const std::string signal = "script-message-with-reply-received::" + channelName;
+  g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onChannelMessage), this);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, spec.developerTools);
+  webkit_settings_set_enable_javascript(settings, !config.javascriptDisabled);
+  if (config.userAgent) webkit_settings_set_user_agent(settings, config.userAgent->c_str());
+
+  webView_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(),
+                                          "user-content-manager", contentManager_.get(), "settings",
+                                          settings, nullptr));
+  g_object_unref(settings);
+  if (!webView_) return Failure{"the web view could not be created"};
+
+  if (config.backgroundColor) {
+    const GdkRGBA colour = toGdk(*config.backgroundColor);
+    webkit_web_view_set_background_color(webView_, &colour);
+  }
+  if (!config.dragDropEnabled) gtk_drag_dest_unset(GTK_WIDGET(webView_));
+
+  g_signal_connect(webView_, "button-press-event", G_CALLBACK(onPress), this);
+  g_signal_connect(webView_, "key-press-event", G_CALLBACK(onKey), this);
+  g_signal_connect(webView_, "scroll-event", G_CALLBACK(onScroll), this);
+  g_signal_connect(webView_, "load-changed", G_CALLBACK(onLoadChanged), this);
+  g_signal_connect(webView_, "notify::uri", G_CALLBACK(onUriChanged), this);
+  return true;
+}
+
+void MainWindow::addResizeStrips() {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  for (std::size_t i = 0; i < cursors_.size(); ++i)
+    cursors_[i] = Ref<GdkCursor>::adopt(gdk_cursor_new_from_name(display, kCursorNames[i]));
+
+  const int thickness = static_cast<int>(kResizeFrame.thickness);
+  struct Placement {
+    GtkAlign halign, valign;
+    int width, height;
+  };
+  const Placement placements[] = {
+      {GTK_ALIGN_FILL, GTK_ALIGN_START, -1, thickness},  // top
+      {GTK_ALIGN_FILL, GTK_ALIGN_END, -1, thickness},    // bottom
+      {GTK_ALIGN_START, GTK_ALIGN_FILL, thickness, -1},  // left
+      {GTK_ALIGN_END, GTK_ALIGN_FILL, thickness, -1},    // right
+  };
+  for (std::size_t i = 0; i < strips_.size(); ++i) {
+    GtkWidget* strip = gtk_event_box_new();
+    // An input-only window: it catches presses and sets the cursor but draws nothing.
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(strip), FALSE);
+    gtk_widget_set_halign(strip, placements[i].halign);
+    gtk_widget_set_valign(strip, placements[i].valign);
+    gtk_widget_set_size_request(strip, placements[i].width, placements[i].height);
+    gtk_widget_add_events(strip,
+                          GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_ENTER_NOTIFY_MASK);
+    g_signal_connect(strip, "button-press-event", G_CALLBACK(onStripPress), this);
+    g_signal_connect(strip, "motion-notify-event", G_CALLBACK(onStripMotion), this);
+    g_signal_connect(strip, "enter-notify-event", G_CALLBACK(onStripEnter), this);
+    gtk_widget_set_no_show_all(strip, TRUE);
+    strips_[i] = strip;
+  }
+}
+
+// The strips resize the window only while it can be resized: not maximized, not full screen.
+void MainWindow::updateResizeStrips() {
+  const bool resizable =
+      config_->resizable && !(state_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN));
+  for (auto* strip : strips_) gtk_widget_set_visible(strip, resizable);
+}
+
+void MainWindow::holdUnanswered(WebKitScriptMessageReply* reply) {
+  unanswered_.push_back(webkit_script_message_reply_ref(reply));
+}
+
+void MainWindow::minimize() {
+  gtk_window_iconify(window_);
+}
+
+bool MainWindow::isMaximized() const {
+  return gtk_window_is_maximized(window_);
+}
+
+void MainWindow::maximize() {
+  gtk_window_maximize(window_);
+}
+
+void MainWindow::unmaximize() {
+  gtk_window_unmaximize(window_);
+}
+
+void MainWindow::close() {
+  gtk_window_close(window_);
+}
+
+void MainWindow::beginMoveDrag() {
+  if (lastPress_.button == 0) return;
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!surface) return;
+  // The page's request comes after the press; a move started once the button is up would follow
+  // the pointer until the next click.
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(surface));
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return;
+  GdkModifierType mask{};
+  gdk_window_get_device_position(surface, pointer, nullptr, nullptr, &mask);
+  const guint buttonMask = GDK_BUTTON1_MASK << (lastPress_.button - 1);
+  if (lastPress_.button > 5 || !(mask & buttonMask)) return;
+  gtk_window_begin_move_drag(window_, static_cast<gint>(lastPress_.button), lastPress_.rootX,
+                             lastPress_.rootY, lastPress_.time);
+}
+
+gboolean MainWindow::onPress(GtkWidget*, GdkEventButton* event, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  if (event->type == GDK_BUTTON_PRESS) {
+    window->lastPress_ = {event->button, static_cast<gint>(event->x_root),
+                          static_cast<gint>(event->y_root), event->time};
+  }
+  return FALSE;
+}
+
+gboolean MainWindow::onKey(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  if (window->config_->zoomHotkeysEnabled) return FALSE;
+  return (event->state & GDK_CONTROL_MASK) && isZoomKey(event->keyval);
+}
+
+gboolean MainWindow::onScroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  if (window->config_->zoomHotkeysEnabled) return FALSE;
+  return (event->state & GDK_CONTROL_MASK) != 0;
+}
+
+void MainWindow::onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer self) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  auto* window = static_cast<MainWindow*>(self);
+  const gchar* uri = webkit_web_view_get_uri(webView);
+  window->documentUri_ = uri ? uri : "";
+  // Requests the old document left unanswered go with it.
+  for (auto* reply : window->unanswered_) webkit_script_message_reply_unref(reply);
+  window->unanswered_.clear();
+}
+
+void MainWindow::onUriChanged(GObject*, GParamSpec*, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  const gchar* uri = webkit_web_view_get_uri(window->webView_);
+  if (!uri) return;
+  // A navigation inside the document (fragment, history state) keeps its origin; the address of a
+  // load still in progress does not count until it commits.
+  const auto current = originOf(window->documentUri_);
+  if (current && current == originOf(uri)) window->documentUri_ = uri;
+}
+
+gboolean MainWindow::onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  window->state_ = event->new_window_state;
+  window->updateResizeStrips();
+  return FALSE;
+}
+
+void MainWindow::onDestroy(GtkWidget*, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  window->destroyed_ = true;
+  window->disconnectAll();
+  window->backend_.windowGone(window->id_);  // deletes `window`
+}
+
+gboolean MainWindow::onStripPress(GtkWidget* strip, GdkEventButton* event, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY) return TRUE;
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(strip, GTK_WIDGET(window->window_), static_cast<int>(event->x),
+                                   static_cast<int>(event->y), &x, &y);
+  const auto edge =
+      resizeEdgeAt(x, y, gtk_widget_get_allocated_width(GTK_WIDGET(window->window_)),
+                   gtk_widget_get_allocated_height(GTK_WIDGET(window->window_)), kResizeFrame);
+  if (edge) {
+    gtk_window_begin_resize_drag(window->window_, kGdkEdges[static_cast<int>(*edge)],
+                                 static_cast<gint>(event->button), static_cast<gint>(event->x_root),
+                                 static_cast<gint>(event->y_root), event->time);
+  }
+  return TRUE;
+}
+
+void MainWindow::showResizeCursor(GtkWidget* strip, GdkWindow* surface, double x, double y) {
+  int windowX = 0, windowY = 0;
+  gtk_widget_translate_coordinates(strip, GTK_WIDGET(window_), static_cast<int>(x),
+                                   static_cast<int>(y), &windowX, &windowY);
+  const auto edge =
+      resizeEdgeAt(windowX, windowY, gtk_widget_get_allocated_width(GTK_WIDGET(window_)),
+                   gtk_widget_get_allocated_height(GTK_WIDGET(window_)), kResizeFrame);
+  if (edge && surface) gdk_window_set_cursor(surface, cursors_[static_cast<int>(*edge)].get());
+}
+
+gboolean MainWindow::onStripMotion(GtkWidget* strip, GdkEventMotion* event, gpointer self) {
+  static_cast<MainWindow*>(self)->showResizeCursor(strip, event->window, event->x, event->y);
+  return FALSE;
+}
+
+gboolean MainWindow::onStripEnter(GtkWidget* strip, GdkEventCrossing* event, gpointer self) {
+  static_cast<MainWindow*>(self)->showResizeCursor(strip, event->window, event->x, event->y);
+  return FALSE;
+}
+
+gboolean MainWindow::onChannelMessage(WebKitUserContentManager*, JSCValue* value,
+                                      WebKitScriptMessageReply* reply, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  CharPtr json(jsc_value_to_json(value, 0));
+  auto call = json.get() ? parseChannelMessage(json.get()) : std::nullopt;
+  auto pending = std::make_unique<ChannelReply>(window->backend_, window->id_, value, reply);
+  if (!call) {
+    window->backend_.events().unreadableRequest("a message on the fallback channel");
+    pending->abandon();
+    return TRUE;
+  }
+  window->backend_.events().pageRequested(window->id_, std::move(*call), window->documentUri_,
+                                          std::move(pending));
+  return TRUE;
+}
+
+}  // namespace mirzu::shell::gtk

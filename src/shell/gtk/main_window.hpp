@@ -1,0 +1,85 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "shell/backend.hpp"
+#include "shell/gtk/gobject_ref.hpp"
+
+namespace mirzu::shell::gtk {
+
+class GtkBackend;
+
+// One top-level window holding one web view, with resize strips along its edges.
+class MainWindow final : public WindowControl {
+ public:
+  MainWindow(GtkBackend& backend, WindowId id);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  Outcome<bool> build(const WindowSpec& spec);
+
+  WindowId id() const { return id_; }
+  WebKitWebView* webView() const { return webView_; }
+  // The address of the document the web view shows now (committed), never one still loading.
+  const std::string& documentUri() const { return documentUri_; }
+  // Keeps a channel reply unanswered until the document it belongs to is gone.
+  void holdUnanswered(WebKitScriptMessageReply* reply);
+
+  void minimize() override;
+  bool isMaximized() const override;
+  void maximize() override;
+  void unmaximize() override;
+  void close() override;
+  void beginMoveDrag() override;
+
+ private:
+  struct Press {
+    guint button = 0;
+    gint rootX = 0;
+    gint rootY = 0;
+    guint32 time = 0;
+  };
+
+  void applyConfig(const WindowSpec& spec);
+  Outcome<bool> makeWebView(const WindowSpec& spec);
+  void addResizeStrips();
+  void updateResizeStrips();
+  void disconnectAll();
+
+  static gboolean onPress(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer self);
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void onUriChanged(GObject*, GParamSpec*, gpointer self);
+  static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static void onDestroy(GtkWidget*, gpointer self);
+  static gboolean onStripPress(GtkWidget* strip, GdkEventButton* event, gpointer self);
+  static gboolean onStripMotion(GtkWidget* strip, GdkEventMotion* event, gpointer self);
+  static gboolean onStripEnter(GtkWidget* strip, GdkEventCrossing* event, gpointer self);
+  void showResizeCursor(GtkWidget* strip, GdkWindow* surface, double x, double y);
+  static gboolean onChannelMessage(WebKitUserContentManager*, JSCValue* value,
+                                   WebKitScriptMessageReply* reply, gpointer self);
+
+  GtkBackend& backend_;
+  WindowId id_;
+  const config::WindowConfig* config_ = nullptr;
+  GtkWindow* window_ = nullptr;  // owned by GTK's list of top-levels until destroyed
+  WebKitWebView* webView_ = nullptr;
+  Ref<WebKitWebContext> webContext_;
+  Ref<WebKitUserContentManager> contentManager_;
+  std::array<GtkWidget*, 4> strips_{};
+  std::array<Ref<GdkCursor>, 8> cursors_;
+  GdkWindowState state_ = GdkWindowState(0);
+  Press lastPress_;
+  std::string documentUri_;
+  std::vector<WebKitScriptMessageReply*> unanswered_;
+  bool destroyed_ = false;
+};
+
+}  // namespace mirzu::shell::gtk

@@ -1,0 +1,128 @@
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+
+const KEY = "a.-:+=^!/*?&<>()[]{}";
+const template = readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)), "bridge.js"), "utf8");
+const source = template
+  .replace("__MIRZU_REQUEST_KEY__", JSON.stringify(KEY))
+  .replace("__MIRZU_WINDOW_LABEL__", JSON.stringify("main"));
+
+type Answer = { status: number; body: string } | "network-failure";
+let answer: Answer = { status: 200, body: "null" };
+const fetchCalls: { url: string; init: RequestInit }[] = [];
+const channel = { postMessage: vi.fn((_message: unknown) => Promise.resolve(null as unknown)) };
+
+declare global {
+  interface Window {
+    __mirzuShell: boolean;
+    __mirzuPage: { windowLabel: string };
+    __mirzuBridge: { invoke(command: string, args?: object): Promise<unknown> };
+  }
+}
+
+beforeAll(() => {
+  window.fetch = vi.fn(async (url: RequestInfo | URL, init?: RequestInit) => {
+    fetchCalls.push({ url: String(url), init: init ?? {} });
+    if (answer === "network-failure") throw new TypeError("Load failed");
+    return new Response(answer.body, { status: answer.status });
+  }) as typeof fetch;
+  Object.defineProperty(window, "webkit", {
+    value: { messageHandlers: { mirzuIpc: channel } },
+  });
+  new Function(source)();
+});
+
+beforeEach(() => {
+  answer = { status: 200, body: "null" };
+  fetchCalls.length = 0;
+  channel.postMessage.mockClear();
+});
+
+describe("the page globals", () => {
+  it("are defined, read-only and frozen", () => {
+    expect(window.__mirzuShell).toBe(true);
+    expect(window.__mirzuPage).toEqual({ windowLabel: "main" });
+    expect(Object.isFrozen(window.__mirzuPage)).toBe(true);
+    expect(Object.isFrozen(window.__mirzuBridge)).toBe(true);
+    for (const name of ["__mirzuShell", "__mirzuPage", "__mirzuBridge"] as const) {
+      expect(() => {
+        "use strict";
+        (window as unknown as Record<string, unknown>)[name] = 1;
+      }).toThrow(TypeError);
+      expect(Object.getOwnPropertyDescriptor(window, name)?.configurable).toBe(false);
+    }
+  });
+
+  it("never show the key", () => {
+    const visible = [
+      ...Object.getOwnPropertyNames(window).filter((name) => name.startsWith("__mirzu")),
+      String(window.__mirzuBridge.invoke),
+      JSON.stringify(window.__mirzuPage),
+    ].join(" ");
+    expect(visible).not.toContain(KEY);
+  });
+});
+
+describe("invoke", () => {
+  it("posts the command to the IPC origin with the key and the arguments as JSON", async () => {
+    await expect(window.__mirzuBridge.invoke("window|minimize", { label: "main" })).resolves.toBeNull();
+    expect(fetchCalls).toHaveLength(1);
+    const [{ url, init }] = fetchCalls;
+    expect(url).toBe("ipc://localhost/window%7Cminimize");
+    expect(init.method).toBe("POST");
+    expect((init.headers as Record<string, string>)["Mirzu-Request-Key"]).toBe(KEY);
+    expect(init.body).toBe('{"label":"main"}');
+  });
+
+  it("sends null when there are no arguments", async () => {
+    await window.__mirzuBridge.invoke("window|start_dragging");
+    expect(fetchCalls[0].init.body).toBe("null");
+  });
+
+  it("resolves with the answer's JSON and rejects with a refusal's text", async () => {
+    answer = { status: 200, body: '{"width":3}' };
+    await expect(window.__mirzuBridge.invoke("x")).resolves.toEqual({ width: 3 });
+    answer = { status: 403, body: "Command window|inner_size not allowed by ACL" };
+    await expect(window.__mirzuBridge.invoke("window|inner_size")).rejects.toBe(
+      "Command window|inner_size not allowed by ACL",
+    );
+    expect(channel.postMessage).not.toHaveBeenCalled();
+  });
+
+  it("falls back to the message channel only when the request fails", async () => {
+    answer = "network-failure";
+    channel.postMessage.mockResolvedValueOnce(undefined);
+    await expect(window.__mirzuBridge.invoke("window|close", { label: "main" })).resolves.toBeNull();
+    expect(channel.postMessage).toHaveBeenCalledExactlyOnceWith({
+      cmd: "window|close",
+      key: KEY,
+      args: { label: "main" },
+    });
+    channel.postMessage.mockRejectedValueOnce(new Error("Command window|close not allowed by ACL"));
+    await expect(window.__mirzuBridge.invoke("window|close")).rejects.toBe(
+      "Command window|close not allowed by ACL",
+    );
+  });
+
+  it("keeps the fetch it found, so a page that replaces fetch never sees the key", async () => {
+    const spy = vi.fn();
+    const original = window.fetch;
+    window.fetch = spy as unknown as typeof fetch;
+    try {
+      await window.__mirzuBridge.invoke("window|minimize", { label: "main" });
+    } finally {
+      window.fetch = original;
+    }
+    expect(spy).not.toHaveBeenCalled();
+    expect(fetchCalls).toHaveLength(1);
+  });
+
+  it("rejects arguments that cannot be sent", async () => {
+    const cyclic: Record<string, unknown> = {};
+    cyclic.self = cyclic;
+    await expect(window.__mirzuBridge.invoke("x", cyclic)).rejects.toBeTypeOf("string");
+    expect(fetchCalls).toHaveLength(0);
+  });
+});

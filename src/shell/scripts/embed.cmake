@@ -1,0 +1,28 @@
+# Writes the injected scripts into a C++ source as raw string literals:
+#   cmake -DOUTPUT=<file.cpp> -DBRIDGE=<bridge.js> -DDRAG_REGION=<drag_region.js> -P embed.cmake
+file(READ ${BRIDGE} bridge)
+file(READ ${DRAG_REGION} drag_region)
+foreach(text IN ITEMS "${bridge}" "${drag_region}")
+  string(FIND "${text}" ")mirzu_js\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "an injected script contains the literal's closing delimiter")
+  endif()
+endforeach()
+file(WRITE ${OUTPUT}.tmp
+"// Generated from src/shell/scripts/*.js at build time.
+#include \"shell/injected_scripts.hpp\"
+
+namespace mirzu::shell {
+
+std::string_view bridgeScriptTemplate() {
+  return R\"mirzu_js(${bridge})mirzu_js\";
+}
+
+std::string_view dragRegionScript() {
+  return R\"mirzu_js(${drag_region})mirzu_js\";
+}
+
+}  // namespace mirzu::shell
+")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mirzu::shell {
+
+// The wire form of page requests (see ARCHITECTURE.md, "Page bridge wire form").
+inline constexpr std::string_view kIpcScheme = "ipc";
+inline constexpr std::string_view kIpcOrigin = "ipc://localhost";
+inline constexpr std::string_view kKeyHeader = "Mirzu-Request-Key";
+inline constexpr std::string_view kChannelName = "mirzuIpc";
+
+// One page request as it came off either channel, not yet checked.
+struct WireCall {
+  std::optional<std::string> key;  // absent: the request carried none
+  std::string command;
+  std::string args;  // the arguments' JSON text; empty: none
+};
+
+// The command of "ipc://localhost/<percent-encoded command>[?…][#…]"; nothing for any other
+// address or an empty command.
+std::optional<std::string> commandFromIpcUrl(std::string_view url);
+
+// A message of the fallback channel: {"cmd": string, "key"?: string, "args"?: any}.
+std::optional<WireCall> parseChannelMessage(std::string_view json);
+
+// What the shell reads from a request's arguments.
+struct CallArguments {
+  std::optional<std::string> label;  // the window to act on; absent: the requesting window
+};
+
+// Empty text and "null" mean no arguments; otherwise an object whose "label", if present, is a
+// string. Anything else is malformed (nothing).
+std::optional<CallArguments> readArguments(std::string_view json);
+
+// The answer to a request on the IPC scheme. The bridge resolves with the JSON body of a 2xx answer
+// and rejects with the text body of any other.
+struct WireAnswer {
+  int status = 200;
+  std::string_view contentType;
+  std::string body;
+};
+
+WireAnswer successAnswer();                               // 200, JSON "null"
+WireAnswer errorAnswer(int status, std::string message);  // text/plain message
+
+}  // namespace mirzu::shell

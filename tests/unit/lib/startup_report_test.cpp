@@ -1,0 +1,26 @@
+#include "lib/startup_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace mirzu::lib {
+namespace {
+
+TEST(StartupReport, FixedTextSeparatorReason) {
+  EXPECT_EQ(startupReport(kStartFailure, "cannot open display: :99"),
+            "Mirzu could not start: cannot open display: :99");
+  EXPECT_EQ(startupReport(kThreadFailure, "Resource temporarily unavailable"),
+            "unable to create thread with 8MiB stack: Resource temporarily unavailable");
+  EXPECT_EQ(startupReport(kSetupFailure, "the web view could not be created"),
+            "Failed to setup app: the web view could not be created");
+}
+
+TEST(FailStartupDeathTest, ReportsOnStandardErrorAndEndsAbnormally) {
+  EXPECT_EXIT(failStartup(kStartFailure, "cannot open display: :99"),
+              ::testing::KilledBySignal(SIGABRT),
+              "^Mirzu could not start: cannot open display: :99\n");
+}
+
+}  // namespace
+}  // namespace mirzu::lib

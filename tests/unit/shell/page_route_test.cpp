@@ -1,0 +1,96 @@
+#include "shell/page_route.hpp"
+
+#include <gtest/gtest.h>
+
+#include "permissions/grant_table.hpp"
+#include "shell/address.hpp"
+
+namespace mirzu::shell {
+namespace {
+
+using Kind = PageDecision::Kind;
+using permissions::WindowOp;
+
+constexpr std::string_view kKey = "0123456789abcdefghij";
+constexpr std::string_view kLocal = "mirzu://localhost/index.html";
+
+class PageRouteTest : public ::testing::Test {
+ protected:
+  PageDecision decide(std::optional<std::string> key, std::string command, std::string args = "",
+                      std::string_view document = kLocal, std::string_view label = "main") {
+    WireCall call{std::move(key), std::move(command), std::move(args)};
+    return decidePageRequest(settings_, call, RequestSource{document, label, label});
+  }
+
+  permissions::GrantTable grants_ = permissions::compiledGrantTable();
+  std::string_view origins_[2] = {kAssetOrigin, "ipc://localhost"};
+  RouteSettings settings_{kKey, origins_, grants_};
+};
+
+TEST_F(PageRouteTest, TheFourGrantedOperationsRunFromLocalContent) {
+  const std::pair<const char*, WindowOp> cases[] = {
+      {"window|minimize", WindowOp::Minimize},
+      {"window|toggle_maximize", WindowOp::ToggleMaximize},
+      {"window|close", WindowOp::Close},
+      {"window|start_dragging", WindowOp::BeginDrag},
+  };
+  for (const auto& [command, op] : cases) {
+    const auto decision = decide(std::string(kKey), command, R"({"label":"main"})");
+    ASSERT_EQ(decision.kind, Kind::Run) << command;
+    EXPECT_EQ(decision.op, op) << command;
+    EXPECT_EQ(decision.targetLabel, "main") << command;
+  }
+  // The drag region's requests name no window.
+  EXPECT_EQ(decide(std::string(kKey), "window|start_dragging", "null").targetLabel, std::nullopt);
+}
+
+TEST_F(PageRouteTest, AWrongOrMissingKeyIsDroppedWithoutShowingTheKey) {
+  for (const std::optional<std::string>& key :
+       {std::optional<std::string>{}, std::optional<std::string>{"ABCDEFGHIJ0123456789"},
+        std::optional<std::string>{""}}) {
+    const auto decision = decide(key, "window|close");
+    EXPECT_EQ(decision.kind, Kind::Drop);
+    EXPECT_FALSE(decision.diagnostic.empty());
+    EXPECT_EQ(decision.diagnostic.find(kKey), std::string::npos);
+    EXPECT_TRUE(decision.answer.body.empty());
+  }
+}
+
+TEST_F(PageRouteTest, RefusalsCarryTheirMessages) {
+  struct Case {
+    const char* command;
+    std::string_view document;
+    std::string_view label;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"window|internal_toggle_maximize", kLocal, "main", 403,
+       "Command window|internal_toggle_maximize not allowed by ACL"},
+      {"window|inner_size", kLocal, "main", 403, "Command window|inner_size not allowed by ACL"},
+      {"window|minimize", "http://127.0.0.1:8000/", "main", 403,
+       "Command window|minimize not allowed by ACL"},
+      {"window|minimize", "", "main", 403, "Command window|minimize not allowed by ACL"},
+      {"window|minimize", kLocal, "other", 403, "Command window|minimize not allowed by ACL"},
+      {"greet", kLocal, "main", 404, "Command greet not found"},
+  };
+  for (const auto& c : cases) {
+    const auto decision = decide(std::string(kKey), c.command, "", c.document, c.label);
+    ASSERT_EQ(decision.kind, Kind::Answer) << c.command << " from " << c.document;
+    EXPECT_EQ(decision.answer.status, c.status) << c.command;
+    EXPECT_EQ(decision.answer.body, c.body) << c.command;
+  }
+}
+
+TEST_F(PageRouteTest, TheKeyIsCheckedBeforeTheOrigin) {
+  EXPECT_EQ(decide(std::nullopt, "window|minimize", "", "http://127.0.0.1/").kind, Kind::Drop);
+}
+
+TEST_F(PageRouteTest, UnreadableArgumentsOfAnAllowedRequestChangeNothing) {
+  const auto decision = decide(std::string(kKey), "window|minimize", "{label:main}");
+  EXPECT_EQ(decision.kind, Kind::Answer);
+  EXPECT_EQ(decision.answer.status, 400);
+}
+
+}  // namespace
+}  // namespace mirzu::shell

@@ -1,0 +1,85 @@
+#include "shell/wire.hpp"
+
+#include <gtest/gtest.h>
+
+namespace mirzu::shell {
+namespace {
+
+TEST(CommandFromIpcUrl, ReadsTheEncodedCommand) {
+  struct Case {
+    const char* url;
+    std::optional<std::string> command;
+  };
+  const Case cases[] = {
+      {"ipc://localhost/window%7Cminimize", "window|minimize"},
+      {"ipc://localhost/window|close", "window|close"},
+      {"ipc://localhost/greet?x=1#f", "greet"},
+      {"ipc://localhost/", std::nullopt},
+      {"ipc://localhost", std::nullopt},
+      {"ipc://elsewhere/window%7Cminimize", std::nullopt},
+      {"mirzu://localhost/window%7Cminimize", std::nullopt},
+      {"ipc://localhost/bad%zz", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(commandFromIpcUrl(c.url), c.command) << c.url;
+}
+
+TEST(ParseChannelMessage, ReadsCommandKeyAndArguments) {
+  auto call = parseChannelMessage(R"({"cmd":"window|minimize","key":"k","args":{"label":"main"}})");
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call->command, "window|minimize");
+  EXPECT_EQ(call->key, "k");
+  EXPECT_EQ(call->args, R"({"label":"main"})");
+
+  auto keyless = parseChannelMessage(R"({"cmd":"window|close"})");
+  ASSERT_TRUE(keyless);
+  EXPECT_EQ(keyless->key, std::nullopt);
+  EXPECT_EQ(keyless->args, "");
+}
+
+TEST(ParseChannelMessage, RefusesUnreadableMessages) {
+  for (const char* text : {"null", "\"window|close\"", R"({"key":"k"})", R"({"cmd":""})",
+                           R"({"cmd":3})", R"({"cmd":"x","key":7})", "{"})
+    EXPECT_FALSE(parseChannelMessage(text)) << text;
+}
+
+TEST(ReadArguments, LabelOrNothing) {
+  struct Case {
+    const char* json;
+    bool ok;
+    std::optional<std::string> label;
+  };
+  const Case cases[] = {
+      {"", true, std::nullopt},
+      {"  ", true, std::nullopt},
+      {"null", true, std::nullopt},
+      {" null ", true, std::nullopt},
+      {"{}", true, std::nullopt},
+      {R"({"label":"main"})", true, "main"},
+      {R"({"other":[1,2],"label":"main"})", true, "main"},
+      {R"({"label":3})", false, std::nullopt},
+      {"[1]", false, std::nullopt},
+      {"nul", false, std::nullopt},
+      {"{\"label\":\"main\"", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto args = readArguments(c.json);
+    ASSERT_EQ(args.has_value(), c.ok) << c.json;
+    if (args) {
+      EXPECT_EQ(args->label, c.label) << c.json;
+    }
+  }
+}
+
+TEST(WireAnswers, SuccessIsJsonNullErrorsAreText) {
+  const WireAnswer ok = successAnswer();
+  EXPECT_EQ(ok.status, 200);
+  EXPECT_EQ(ok.contentType, "application/json");
+  EXPECT_EQ(ok.body, "null");
+  const WireAnswer refused = errorAnswer(403, "Command x not allowed by ACL");
+  EXPECT_EQ(refused.status, 403);
+  EXPECT_EQ(refused.contentType, "text/plain");
+  EXPECT_EQ(refused.body, "Command x not allowed by ACL");
+}
+
+}  // namespace
+}  // namespace mirzu::shell
