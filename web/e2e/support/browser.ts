@@ -76,7 +76,7 @@ export async function openPage(
     height?: number;
     reducedMotion?: "reduce" | "no-preference";
     // Runs before the first navigation: init scripts, routes, listeners, a fake clock.
-    setup?: (page: Page) => Promise<void> | void;
+    setup?: (page: Page) => unknown;
   } = {},
 ): Promise<{ context: BrowserContext; page: Page }> {
   const context = await browser.newContext({
