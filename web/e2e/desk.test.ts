@@ -1,21 +1,10 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
 
-import { launchBrowser, openPage, startAssetServer, type AssetServer } from "./support/browser";
+import { openPage, useAppUnderTest } from "./support/browser";
 import { deskFrames, mounted } from "./support/probes";
 
-let server: AssetServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startAssetServer();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = useAppUnderTest();
 
 const deskSize = (page: Page) =>
   page.evaluate(() => {
@@ -29,7 +18,7 @@ describe("the desk in the window", () => {
     [1100, 700, [1072, 608], [[0, 0, 386, 608], [398, 0, 674, 608]]],
     [760, 480, [732, 388], [[0, 0, 264, 388], [276, 0, 456, 388]]],
   ])("a %i by %i viewport gives the desk %j and the home split", async (width, height, size, home) => {
-    const { context, page } = await openPage(browser, server.url, { width, height, reducedMotion: "reduce" });
+    const { context, page } = await openPage(app.browser, app.url, { width, height, reducedMotion: "reduce" });
     try {
       await mounted(page);
       expect(await deskSize(page)).toEqual(size);
@@ -40,7 +29,7 @@ describe("the desk in the window", () => {
   });
 
   it("keeps every frame element through 50 resizes, still until 80 ms after the last", async () => {
-    const { context, page } = await openPage(browser, `${server.url}#cloud`);
+    const { context, page } = await openPage(app.browser, `${app.url}#cloud`);
     try {
       await mounted(page);
       await page.waitForFunction(() => !document.querySelector(".ql-desk")!.classList.contains("ql-still"));
@@ -79,7 +68,7 @@ describe("the desk in the window", () => {
   });
 
   it("learns its size from the resize observer alone: no window resize listener, no polling", async () => {
-    const { context, page } = await openPage(browser, server.url, {
+    const { context, page } = await openPage(app.browser, app.url, {
       setup: (p) =>
         p.addInitScript(() => {
           const calls: string[] = [];

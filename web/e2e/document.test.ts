@@ -1,7 +1,7 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
 
-import { launchBrowser, openPage, startAssetServer, type AssetServer } from "./support/browser";
+import { openPage, useAppUnderTest } from "./support/browser";
 import {
   mounted,
   recordThemeAtBundleStart,
@@ -10,23 +10,12 @@ import {
   watchProblems,
 } from "./support/probes";
 
-let server: AssetServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startAssetServer();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = useAppUnderTest();
 
 // Stores `value` under the theme key (or leaves storage empty), then loads the page
 // afresh and reports the root's theme when the bundle started and after mounting.
 async function startWith(value: string | null) {
-  const { context, page } = await openPage(browser, server.url, { setup: recordThemeAtBundleStart });
+  const { context, page } = await openPage(app.browser, app.url, { setup: recordThemeAtBundleStart });
   try {
     await mounted(page);
     if (value !== null) await page.evaluate((stored) => localStorage.setItem("quenlo.theme", stored), value);
@@ -44,13 +33,13 @@ async function startWith(value: string | null) {
 
 describe("the served document", () => {
   it("is the 494-byte shell document with the policy header", async () => {
-    const response = await fetch(server.url);
+    const response = await fetch(app.url);
     const body = Buffer.from(await response.arrayBuffer());
     expect(body.length).toBe(494);
     const policy = response.headers.get("content-security-policy") ?? "";
     expect(policy).toMatch(/(^|; )script-src 'self' 'sha256-[A-Za-z0-9+/]{43}=' 'sha256-[A-Za-z0-9+/]{43}='(;|$)/);
 
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(app.browser, app.url);
     try {
       // The served text as a browser parses it, before any script has touched it.
       const shape = await page.evaluate((text) => {
@@ -86,7 +75,7 @@ describe("the served document", () => {
 
   it("loads and mounts with no console error, page error or policy violation", async () => {
     let problems!: Awaited<ReturnType<typeof watchProblems>>;
-    const { context, page } = await openPage(browser, server.url, {
+    const { context, page } = await openPage(app.browser, app.url, {
       setup: async (p) => {
         problems = await watchProblems(p);
       },
@@ -119,7 +108,7 @@ describe("the theme bootstrap", () => {
 
   it("does nothing, reports nothing, and still mounts when storage throws", async () => {
     let problems!: Awaited<ReturnType<typeof watchProblems>>;
-    const { context, page } = await openPage(browser, server.url, {
+    const { context, page } = await openPage(app.browser, app.url, {
       setup: async (p) => {
         problems = await watchProblems(p);
         await recordThemeAtBundleStart(p);
@@ -159,7 +148,7 @@ describe("the theme bootstrap", () => {
       });
     };
     let problems!: Awaited<ReturnType<typeof watchProblems>>;
-    const { context, page } = await openPage(browser, server.url, {
+    const { context, page } = await openPage(app.browser, app.url, {
       setup: async (p) => {
         await p.addInitScript(() => {
           try {

@@ -1,21 +1,10 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
 
-import { launchBrowser, openPage, startAssetServer, type AssetServer } from "./support/browser";
+import { openPage, useAppUnderTest } from "./support/browser";
 import { mounted, watchProblems, type PageProblems } from "./support/probes";
 
-let server: AssetServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startAssetServer();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = useAppUnderTest();
 
 // Stands in for the shell's document-start script: the presence flag, the page
 // metadata and a bridge that records each request and refuses it, as a shell would
@@ -41,7 +30,7 @@ const calls = (page: Page) => page.evaluate(() => (globalThis as { __calls?: unk
 
 describe("the title bar", () => {
   it("has no window buttons outside the shell", async () => {
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(app.browser, app.url);
     try {
       await mounted(page);
       expect(await page.locator(".ql-bar > *").evaluateAll((els) => els.map((el) => el.className))).toEqual([
@@ -55,7 +44,7 @@ describe("the title bar", () => {
 
   it("sends each button's request for the page's window, by pointer and by keyboard, and swallows refusals", async () => {
     let problems!: PageProblems;
-    const { context, page } = await openPage(browser, server.url, {
+    const { context, page } = await openPage(app.browser, app.url, {
       setup: async (p) => {
         problems = await watchProblems(p);
         await fakeShell(p);
@@ -88,7 +77,7 @@ describe("the title bar", () => {
   });
 
   it("opens a section from the keyboard like a click", async () => {
-    const { context, page } = await openPage(browser, server.url, { reducedMotion: "reduce" });
+    const { context, page } = await openPage(app.browser, app.url, { reducedMotion: "reduce" });
     try {
       await mounted(page);
       await page.getByRole("button", { name: "Problems", exact: true }).focus();

@@ -1,21 +1,10 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
 
-import { launchBrowser, openPage, startAssetServer, type AssetServer } from "./support/browser";
+import { openPage, useAppUnderTest } from "./support/browser";
 import { deskFrames, mounted } from "./support/probes";
 
-let server: AssetServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startAssetServer();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = useAppUnderTest();
 
 const HOME = [
   [0, 0, 386, 608],
@@ -72,7 +61,7 @@ async function press(page: Page, label: string) {
 describe("the fragment", () => {
   it("#inbox opens Inbox with its entry highlighted and no transition at all", async () => {
     let classes!: () => Promise<string[]>;
-    const { context, page } = await openPage(browser, `${server.url}#inbox`, {
+    const { context, page } = await openPage(app.browser, `${app.url}#inbox`, {
       reducedMotion: "reduce",
       setup: async (p) => {
         classes = await recordFrameClasses(p);
@@ -92,7 +81,7 @@ describe("the fragment", () => {
   });
 
   it.each(["#Inbox", "#inbox%20", "#nowhere", "#", ""])("%j opens home", async (hash) => {
-    const { context, page } = await openPage(browser, `${server.url}${hash}`, { reducedMotion: "reduce" });
+    const { context, page } = await openPage(app.browser, `${app.url}${hash}`, { reducedMotion: "reduce" });
     try {
       await mounted(page);
       const frames = await deskFrames(page);
@@ -108,7 +97,7 @@ describe("the fragment", () => {
 
 describe("the frames", () => {
   it("stand at the layouts' rectangles in both layouts", async () => {
-    const { context, page } = await openPage(browser, server.url, { reducedMotion: "reduce" });
+    const { context, page } = await openPage(app.browser, app.url, { reducedMotion: "reduce" });
     try {
       await mounted(page);
       let frames = await deskFrames(page);
@@ -133,7 +122,7 @@ describe("the frames", () => {
   });
 
   it("play Timers, Inbox and Home with the right classes at the right times", async () => {
-    const { context, page } = await openPage(browser, server.url, {
+    const { context, page } = await openPage(app.browser, app.url, {
       setup: (p) => p.clock.install(),
     });
     try {
@@ -181,7 +170,7 @@ describe("the frames", () => {
   });
 
   it("change nothing when the highlighted entry is pressed again", async () => {
-    const { context, page } = await openPage(browser, `${server.url}#problems`, {
+    const { context, page } = await openPage(app.browser, `${app.url}#problems`, {
       setup: (p) => p.clock.install(),
     });
     try {

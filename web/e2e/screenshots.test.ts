@@ -5,32 +5,20 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 
 import { decodePng, pixel } from "../gallery/png";
-import { launchBrowser, openPage, startAssetServer, type AssetServer } from "./support/browser";
+import { openPage, useAppUnderTest } from "./support/browser";
 import { mounted, rootTheme } from "./support/probes";
 
 const docs = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../docs");
 const out = mkdtempSync(path.join(tmpdir(), "mirzu-screens-"));
 const update = process.env.UPDATE_SCREENSHOTS === "1";
 
-let server: AssetServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startAssetServer();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = useAppUnderTest();
 
 async function capture(theme: "paper" | "dark", hash: string) {
-  const { context, page } = await openPage(browser, `${server.url}${hash}`, {
+  const { context, page } = await openPage(app.browser, `${app.url}${hash}`, {
     reducedMotion: "reduce",
     setup: (p) => p.addInitScript((t) => localStorage.setItem("quenlo.theme", t), theme),
   });

@@ -1,27 +1,16 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
 
-import { launchBrowser, openPage, startAssetServer, type AssetServer } from "./support/browser";
+import { openPage, useAppUnderTest } from "./support/browser";
 import { mounted, recordThemeAtBundleStart, rootTheme, themeAtBundleStart } from "./support/probes";
 
-let server: AssetServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startAssetServer();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const app = useAppUnderTest();
 
 const stored = (page: Page) => page.evaluate(() => localStorage.getItem("quenlo.theme"));
 
 describe("the theme switch", () => {
   it("flips the attribute and storage, and the choice survives a reload", async () => {
-    const { context, page } = await openPage(browser, server.url, { setup: recordThemeAtBundleStart });
+    const { context, page } = await openPage(app.browser, app.url, { setup: recordThemeAtBundleStart });
     try {
       await mounted(page);
       expect([await rootTheme(page), await stored(page)]).toEqual([null, "paper"]);
@@ -45,7 +34,7 @@ describe("the theme switch", () => {
   });
 
   it("ends where it began after a double press", async () => {
-    const { context, page } = await openPage(browser, server.url);
+    const { context, page } = await openPage(app.browser, app.url);
     try {
       await mounted(page);
       await page.dblclick(".ql-home .ql-switch");

@@ -5,6 +5,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { afterAll, beforeAll } from "vitest";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const buildDir = process.env.MIRZU_BUILD_DIR ?? path.resolve(here, "../../../build");
@@ -87,4 +88,32 @@ export async function openPage(
   await options.setup?.(page);
   await page.goto(url);
   return { context, page };
+}
+
+export interface AppUnderTest {
+  readonly url: string; // the asset server's address, "http://127.0.0.1:N/"
+  readonly browser: Browser;
+}
+
+// One asset server and one browser for the test file that calls this at its top level.
+export function useAppUnderTest(): AppUnderTest {
+  let server: AssetServer | undefined;
+  let browser: Browser | undefined;
+  beforeAll(async () => {
+    [server, browser] = await Promise.all([startAssetServer(), launchBrowser()]);
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+  return {
+    get url() {
+      if (!server) throw new Error("the asset server is not started yet");
+      return server.url;
+    },
+    get browser() {
+      if (!browser) throw new Error("the browser is not launched yet");
+      return browser;
+    },
+  };
 }
