@@ -41,7 +41,14 @@ pass "paper colour"
 # view binds none of them today; the shell swallows them so that none ever does).
 read -r x y w h < <(geometry)
 xdotool mousemove $((x + w - 4)) $((y + h / 2)) sleep 0.5
+# Start from a settled page (fonts that load late repaint it): two equal shots in a row.
 import -window "$WID" "$WORK/before.png"
+for _ in $(seq 20); do
+  sleep 0.25
+  import -window "$WID" "$WORK/again.png"
+  [ "$(compare -metric AE "$WORK/before.png" "$WORK/again.png" null: 2>&1 || true)" = 0 ] && break
+  mv "$WORK/again.png" "$WORK/before.png"
+done
 xdotool key --clearmodifiers ctrl+plus ctrl+plus ctrl+equal sleep 0.2
 xdotool keydown ctrl click 4 click 4 click 4 keyup ctrl sleep 0.8
 import -window "$WID" "$WORK/after.png"
