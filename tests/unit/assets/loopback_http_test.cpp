@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <future>
+#include <regex>
 #include <thread>
 #include <variant>
 
@@ -217,46 +220,145 @@ TEST_F(LiveServer, ServesManyConnectionsAtOnce) {
     EXPECT_EQ(answers[i].get(), server_.origin() + "/" + std::to_string(i));
 }
 
-TEST(ServeAssetsTool, PrintsItsAddressServesTheDocumentAndStopsOnSigterm) {
-  int out[2];
-  ASSERT_EQ(::pipe(out), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  char port[] = "--port";
-  char zero[] = "0";
-  char program[] = MIRZU_SERVE_ASSETS;
-  char* argv[] = {program, port, zero, nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
+// build/serve-assets as a child process, listening on a port of its own choosing.
+class ServeAssetsProcess {
+ public:
+  ServeAssetsProcess() {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char port[] = "--port";
+    char zero[] = "0";
+    char program[] = MIRZU_SERVE_ASSETS;
+    char* argv[] = {program, port, zero, nullptr};
+    if (posix_spawn(&pid_, program, &actions, nullptr, argv, environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    char c;
+    while (pid_ != 0 && ::read(out[0], &c, 1) == 1 && c != '\n') firstLine_ += c;
+    ::close(out[0]);
+  }
+  ~ServeAssetsProcess() {
+    if (pid_ != 0) stop();
+  }
+  ServeAssetsProcess(const ServeAssetsProcess&) = delete;
+  ServeAssetsProcess& operator=(const ServeAssetsProcess&) = delete;
 
-  std::string line;
-  char c;
-  while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-  ::close(out[0]);
+  const std::string& firstLine() const { return firstLine_; }
+  std::string origin() const { return firstLine_.substr(0, firstLine_.size() - 1); }
+  std::uint16_t port() const {
+    return firstLine_.size() > 17 ? static_cast<std::uint16_t>(std::stoi(firstLine_.substr(17)))
+                                  : 0;
+  }
+
+  // SIGTERM, then the wait status.
+  int stop() {
+    int status = 0;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  std::string firstLine_;
+};
+
+TEST(ServeAssetsTool, PrintsItsAddressServesTheDocumentAndStopsOnSigterm) {
+  ServeAssetsProcess tool;
+  const std::string& line = tool.firstLine();
   ASSERT_TRUE(line.starts_with("http://127.0.0.1:")) << line;
   ASSERT_TRUE(line.ends_with("/"));
-  const auto portNumber = static_cast<std::uint16_t>(std::stoi(line.substr(17)));
-  EXPECT_NE(portNumber, 0);
+  EXPECT_NE(tool.port(), 0);
 
-  Client client(portNumber);
+  Client client(tool.port());
   ASSERT_TRUE(client.connected());
   client.send("GET /nowhere HTTP/1.1\r\nHost: h\r\n\r\n");
   auto [head, body] = client.answer();
-  EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: " +
-                               line.substr(0, line.size() - 1) + "\r\nContent-Type: text/html\r\n"))
+  EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\nAccess-Control-Allow-Origin: " + tool.origin() +
+                               "\r\nContent-Type: text/html\r\n"))
       << head;
   EXPECT_NE(body.find("<div id=\"root\">"), std::string::npos);
 
   // With a connection still open, SIGTERM ends it cleanly.
-  ASSERT_EQ(::kill(pid, SIGTERM), 0);
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  const int status = tool.stop();
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+std::string headerOf(const std::string& head, std::string_view name) {
+  const std::string key = "\r\n" + std::string(name) + ": ";
+  const std::size_t at = head.find(key);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + key.size();
+  return head.substr(from, head.find("\r\n", from) - from);
+}
+
+std::string firstAssetEndingIn(std::string_view suffix) {
+  for (const auto& entry : std::filesystem::directory_iterator(MIRZU_DIST_DIR "/assets")) {
+    const std::string name = entry.path().filename().string();
+    if (name.ends_with(suffix) && name.starts_with("index-")) return "/assets/" + name;
+  }
+  return {};
+}
+
+// What a browser gets from the real tool over the real table for the addresses that matter.
+TEST(ServeAssetsTool, AnswersTheAddressesThatMatterFromTheEmbeddedTable) {
+  ServeAssetsProcess tool;
+  ASSERT_NE(tool.port(), 0) << tool.firstLine();
+  const std::string bundle = firstAssetEndingIn(".js");
+  ASSERT_FALSE(bundle.empty());
+  const std::size_t dash = bundle.find('-');
+  const std::string bundleWithEscapedDash =
+      bundle.substr(0, dash) + "%2D" + bundle.substr(dash + 1);
+  std::string backslashed = bundle;
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  backslashed[0] = '/';
+
+  struct Case {
+    std::string target;
+    std::string_view contentType;
+    bool isDocument;
+  };
+  const Case cases[] = {
+      {"/", "text/html", true},
+      {"/index.html", "text/html", true},
+      {"/index.html?theme=dark#inbox", "text/html", true},
+      {"/no/such/page", "text/html", true},
+      {bundle, "text/javascript", false},
+      {bundle + "/", "text/javascript", false},
+      {bundleWithEscapedDash, "text/javascript", false},
+      {backslashed, "text/javascript", false},
+      {firstAssetEndingIn(".css"), "text/css", false},
+      {"/assets/inter-latin-wght-normal-Dx4kXJAl.woff2", "application/font-woff", false},
+  };
+  Client client(tool.port());
+  ASSERT_TRUE(client.connected());
+  for (const Case& c : cases) {
+    client.send("GET " + c.target + " HTTP/1.1\r\nHost: h\r\n\r\n");
+    const auto [head, body] = client.answer();
+    SCOPED_TRACE(c.target);
+    EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\n")) << head;
+    EXPECT_EQ(headerOf(head, "Access-Control-Allow-Origin"), tool.origin());
+    EXPECT_EQ(headerOf(head, "Content-Type"), c.contentType);
+    const std::string policy = headerOf(head, "Content-Security-Policy");
+    EXPECT_EQ(policy.empty(), !c.isDocument) << policy;
+    if (!c.isDocument) continue;
+    // The configured directives stay as they are; script-src gains 'self' and the two hashes.
+    EXPECT_NE(policy.find("style-src 'self' 'unsafe-inline'"), std::string::npos);
+    const std::size_t scripts = policy.find("script-src ");
+    ASSERT_NE(scripts, std::string::npos);
+    const std::string scriptSrc = policy.substr(scripts, policy.find(';', scripts) - scripts);
+    EXPECT_TRUE(
+        std::regex_match(scriptSrc, std::regex("script-src 'self' 'sha256-[A-Za-z0-9+/]{43}=' "
+                                               "'sha256-[A-Za-z0-9+/]{43}='")))
+        << scriptSrc;
+    EXPECT_NE(body.find("<div id=\"root\"></div>"), std::string::npos);
+  }
 }
 
 }  // namespace
