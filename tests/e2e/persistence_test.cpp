@@ -31,6 +31,22 @@ StorageFiles storageFiles(const std::filesystem::path& data) {
   return files;
 }
 
+// Waits until the files have not changed for `quiet`: whatever the page stored has been written.
+bool storageQuiet(const std::filesystem::path& data, milliseconds quiet) {
+  StorageFiles last = storageFiles(data);
+  auto since = Clock::now();
+  return waitUntil(
+      [&] {
+        StorageFiles now = storageFiles(data);
+        if (now != last) {
+          last = std::move(now);
+          since = Clock::now();
+        }
+        return Clock::now() - since >= quiet;
+      },
+      30s);
+}
+
 class ThemePreference : public ::testing::Test {
  protected:
   bool dark(const Session::Started& run) { return looksDark(session.x(), run.window); }
@@ -61,11 +77,15 @@ TEST_F(ThemePreference, SurvivesACloseAndAnEndNotice) {
   {
     auto run = session.start();
     ASSERT_TRUE(dark(run)) << "dark theme lost across a restart after Close";
-    const StorageFiles before = storageFiles(session.profile().data());
+    // An end notice ends the program at once: the test sends it once the choice is on disk. The
+    // page also stores the theme when it mounts, so that write must be over before the switch.
+    const auto data = session.profile().data();
+    ASSERT_TRUE(storageQuiet(data, 1500ms)) << "local storage never came to rest";
+    const StorageFiles before = storageFiles(data);
     toggleAndWaitFor(run, false);
-    // An end notice ends the program at once: the test ends it once the choice is on disk.
-    ASSERT_TRUE(waitUntil([&] { return storageFiles(session.profile().data()) != before; }, 30s))
+    ASSERT_TRUE(waitUntil([&] { return storageFiles(data) != before; }, 30s))
         << "the paper choice never reached local storage";
+    ASSERT_TRUE(storageQuiet(data, 500ms)) << "local storage never came to rest";
     run.app->signal(SIGTERM);
     const ExitStatus status = run.app->waitExit(5s);
     ASSERT_TRUE(status.exitedWith(0)) << "SIGTERM: " << status.describe();

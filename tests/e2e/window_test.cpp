@@ -54,18 +54,25 @@ TEST_F(MainWindow, IsPlacedAndDescribedAsConfigured) {
 }
 
 // The margin beside the desk shows the page background on every other row (the page's scan lines
-// darken the rest).
+// darken the rest). Right after the first paint the margin can still be shaded for a moment, so
+// the settled page is the one looked at.
 TEST_F(MainWindow, ShowsThePaperColour) {
   const int column = driver.geometry().width - 4;
-  const auto margin = x.shot(run.window, column, 300, 1, 16);
-  ASSERT_TRUE(margin);
-  int paperRows = 0;
   std::string seen;
-  for (int row = 300; row < 316; ++row) {
-    paperRows += margin->at(column, row) == kPaper ? 1 : 0;
-    seen += margin->at(column, row).hex() + " ";
-  }
-  EXPECT_GE(paperRows, 6) << "margin colours: " << seen;
+  const bool paper = waitUntil(
+      [&] {
+        const auto margin = x.shot(run.window, column, 300, 1, 16);
+        if (!margin) return false;
+        int paperRows = 0;
+        seen.clear();
+        for (int row = 300; row < 316; ++row) {
+          paperRows += margin->at(column, row) == kPaper ? 1 : 0;
+          seen += margin->at(column, row).hex() + " ";
+        }
+        return paperRows >= 6;
+      },
+      10s);
+  EXPECT_TRUE(paper) << "paper on fewer than 6 of 16 rows of the margin: " << seen;
 }
 
 // Ctrl with plus, minus, 0 and the wheel leave the page as it is (the web view binds none of them
