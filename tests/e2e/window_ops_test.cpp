@@ -43,7 +43,9 @@ TEST_P(DragRegion, PressAndMoveMovesTheWindow) {
   const Geometry expected{start.x + GetParam().delta.x, start.y + GetParam().delta.y, start.width,
                           start.height};
   EXPECT_TRUE(driver.dragTo(GetParam().from, GetParam().delta, expected))
-      << "now " << driver.geometry().describe() << ", expected " << expected.describe();
+      << "now " << driver.geometry().describe() << ", expected " << expected.describe()
+      << "\napp output:\n"
+      << run.app->output();
 }
 
 INSTANTIATE_TEST_SUITE_P(TitleBar, DragRegion,
@@ -137,7 +139,8 @@ TEST_P(ResizeFrame, PressAndMoveResizes) {
   const Geometry expected = GetParam().expected(start);
   EXPECT_TRUE(driver.dragTo(GetParam().from(start), GetParam().delta, expected))
       << start.describe() << " became " << driver.geometry().describe() << ", not "
-      << expected.describe();
+      << expected.describe() << "\napp output:\n"
+      << run.app->output();
 }
 
 INSTANTIATE_TEST_SUITE_P(
