@@ -1,0 +1,115 @@
+// How the process ends: every close and every end notice gives exit code 0; no display is a
+// start-up failure with its report; two starts are two processes.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <sstream>
+#include <string>
+
+#include "page.hpp"
+#include "session.hpp"
+#include "wait.hpp"
+
+namespace mirzu::e2e {
+namespace {
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  Session session;
+};
+
+TEST_F(Lifecycle, ClosingThroughTheWindowManagerExitsZero) {
+  auto [app, window] = session.start();
+  // Alt+F4 is the window manager's close: it acts on the active window.
+  session.x().activate(window);
+  ASSERT_TRUE(waitUntil([&] { return session.x().activeWindow() == window; }, 10s))
+      << "the window manager did not activate the window";
+  session.x().chord({"Alt_L"}, "F4");
+  const ExitStatus status = app->waitExit(10s);
+  EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << app->output();
+}
+
+TEST_F(Lifecycle, TheCloseButtonExitsZero) {
+  auto [app, window] = session.start();
+  auto driver = session.driver(window);
+  driver.click({driver.geometry().width - 20, kBarY});
+  const ExitStatus status = app->waitExit(10s);
+  EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << app->output();
+}
+
+class EndNotice : public Lifecycle, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndNotice, ExitsZero) {
+  auto [app, window] = session.start(false);
+  app->signal(GetParam());
+  const ExitStatus status = app->waitExit(5s);
+  EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << app->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndNotice, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return std::string("SIG") + sigabbrev_np(info.param);
+                         });
+
+TEST_F(Lifecycle, TwoStartsAreTwoProcessesWithAWindowEach) {
+  auto first = session.start(false);
+  auto second = session.start(false);
+  EXPECT_NE(first.app->pid(), second.app->pid());
+  EXPECT_NE(first.window, second.window);
+  EXPECT_TRUE(first.app->running());
+  EXPECT_TRUE(second.app->running());
+  first.app->signal(SIGTERM);
+  second.app->signal(SIGTERM);
+  for (auto* run : {&first, &second}) {
+    const ExitStatus status = run->app->waitExit(5s);
+    EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << run->app->output();
+  }
+}
+
+TEST_F(Lifecycle, LosingTheDisplayExitsZero) {
+  auto [app, window] = session.start(false);
+  session.loseDisplay();
+  const ExitStatus status = app->waitExit(10s);
+  EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << app->output();
+}
+
+// No display at all: the start-up report, then an abnormal end.
+struct DisplayCase {
+  const char* name;
+  const char* display;      // nullptr: no DISPLAY at all
+  const char* reportStart;  // the report line begins with this
+  bool wholeLine;           // and is exactly this
+};
+
+class NoDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(NoDisplay, IsReportedAndEndsBySignal) {
+  const DisplayCase& given = GetParam();
+  Profile profile;
+  Environment environment = profile.environment("");
+  if (given.display == nullptr)
+    environment.unset("DISPLAY");
+  else
+    environment.set("DISPLAY", given.display);
+  App app(profile, environment);
+  const ExitStatus status = app.waitExit(30s);
+  EXPECT_EQ(status.kind, ExitStatus::Kind::Signalled) << status.describe();
+
+  std::istringstream lines(app.output());
+  bool reported = false;
+  for (std::string line; std::getline(lines, line);)
+    reported = reported || (given.wholeLine ? line == given.reportStart
+                                            : line.rfind(given.reportStart, 0) == 0);
+  EXPECT_TRUE(reported) << "the report was: " << app.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, NoDisplay,
+    ::testing::Values(DisplayCase{"Unset", nullptr, "Mirzu could not start: cannot open display",
+                                  false},
+                      DisplayCase{"Unusable", ":0.99999",
+                                  "Mirzu could not start: cannot open display: :0.99999", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace mirzu::e2e

@@ -1,0 +1,98 @@
+// The theme the page stores in local storage survives restarts, through a normal close and
+// through an end notice.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "page.hpp"
+#include "session.hpp"
+#include "wait.hpp"
+
+namespace mirzu::e2e {
+namespace {
+
+// Size and change time of every local-storage file in the profile: a change shows that a stored
+// value has reached the disk.
+using StorageFiles =
+    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
+
+StorageFiles storageFiles(const std::filesystem::path& data) {
+  StorageFiles files;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(data, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    const std::string path = it->path().string();
+    if (!it->is_regular_file(error) || path.find("localstorage") == std::string::npos) continue;
+    files[path] = {it->file_size(error), it->last_write_time(error)};
+  }
+  return files;
+}
+
+// Waits until the files have not changed for `quiet`: whatever the page stored has been written.
+bool storageQuiet(const std::filesystem::path& data, milliseconds quiet) {
+  StorageFiles last = storageFiles(data);
+  auto since = Clock::now();
+  return waitUntil(
+      [&] {
+        StorageFiles now = storageFiles(data);
+        if (now != last) {
+          last = std::move(now);
+          since = Clock::now();
+        }
+        return Clock::now() - since >= quiet;
+      },
+      30s);
+}
+
+class ThemePreference : public ::testing::Test {
+ protected:
+  bool dark(const Session::Started& run) { return looksDark(session.x(), run.window); }
+  // The switch sits at the bottom of the identity pane.
+  void toggle(const Session::Started& run) {
+    auto driver = session.driver(run.window);
+    driver.click({200, driver.geometry().height - 84});
+  }
+  void toggleAndWaitFor(const Session::Started& run, bool wantDark) {
+    toggle(run);
+    ASSERT_TRUE(waitUntil([&] { return dark(run) == wantDark; }, 10s))
+        << "the theme switch did not turn the page " << (wantDark ? "dark" : "paper");
+  }
+
+  Session session;
+};
+
+TEST_F(ThemePreference, SurvivesACloseAndAnEndNotice) {
+  {
+    auto run = session.start();
+    ASSERT_FALSE(dark(run)) << "a fresh profile starts dark";
+    toggleAndWaitFor(run, true);
+    auto driver = session.driver(run.window);
+    driver.click({driver.geometry().width - 20, kBarY});
+    const ExitStatus status = run.app->waitExit(10s);
+    ASSERT_TRUE(status.exitedWith(0)) << "close: " << status.describe();
+  }
+  {
+    auto run = session.start();
+    ASSERT_TRUE(dark(run)) << "dark theme lost across a restart after Close";
+    // An end notice ends the program at once: the test sends it once the choice is on disk. The
+    // page also stores the theme when it mounts, so that write must be over before the switch.
+    const auto data = session.profile().data();
+    ASSERT_TRUE(storageQuiet(data, 1500ms)) << "local storage never came to rest";
+    const StorageFiles before = storageFiles(data);
+    toggleAndWaitFor(run, false);
+    ASSERT_TRUE(waitUntil([&] { return storageFiles(data) != before; }, 30s))
+        << "the paper choice never reached local storage";
+    ASSERT_TRUE(storageQuiet(data, 500ms)) << "local storage never came to rest";
+    run.app->signal(SIGTERM);
+    const ExitStatus status = run.app->waitExit(5s);
+    ASSERT_TRUE(status.exitedWith(0)) << "SIGTERM: " << status.describe();
+  }
+  auto run = session.start();
+  EXPECT_FALSE(dark(run)) << "paper theme lost across an end by SIGTERM";
+}
+
+}  // namespace
+}  // namespace mirzu::e2e

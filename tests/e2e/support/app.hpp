@@ -1,0 +1,53 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "child_process.hpp"
+#include "file_text.hpp"
+#include "temp_dir.hpp"
+#include "x_connection.hpp"
+
+namespace mirzu::e2e {
+
+// The per-user folders the app may write: HOME and the XDG folders in one temporary folder, kept
+// across the runs of one test so that a restart finds what the last run stored.
+class Profile {
+ public:
+  Profile();
+  std::filesystem::path home() const { return folder_.path() / "home"; }
+  std::filesystem::path data() const { return home() / "data"; }
+  Environment environment(const std::string& display) const;
+  // A new file for the output of the next run.
+  std::filesystem::path nextLogFile();
+
+ private:
+  TempDir folder_;
+  int runs_ = 0;
+};
+
+// The path of the built program, from MIRZU.
+std::string mirzuExecutable();
+
+// One run of the app on a display, its standard output and error captured in a file.
+class App {
+ public:
+  App(Profile& profile, const std::string& display);
+  App(Profile& profile, Environment environment);
+
+  pid_t pid() const { return process_.pid(); }
+  bool running() { return process_.running(); }
+  void signal(int number) { process_.signal(number); }
+  ExitStatus waitExit(milliseconds limit) { return process_.waitExit(limit); }
+  std::string output() const { return fileText(log_); }
+  // Waits for this process's viewable main window; throws when the app ends first or none comes.
+  Window waitWindow(XConnection& x);
+
+ private:
+  std::filesystem::path log_;
+  ChildProcess process_;
+};
+
+}  // namespace mirzu::e2e

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <optional>
+#include <vector>
+
+#include "x_connection.hpp"
+
+namespace mirzu::e2e {
+
+// What the tests know of the page's drawing: the paper colour, the bars, the desk arithmetic.
+inline constexpr Rgb kPaper{0xDC, 0xD6, 0xC6};
+inline constexpr int kTitleBarHeight = 36;
+inline constexpr int kStatusBarHeight = 28;
+inline constexpr int kDeskInset = 14;
+inline constexpr int kDeskGap = 12;
+inline constexpr int kBarY = 18;  // a row through the middle of the title bar
+
+// The desk's box in window coordinates, from the window's size.
+struct Desk {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  static Desk ofWindow(int windowWidth, int windowHeight);
+  // The width of the identity pane in the home layout: 36 % of the desk.
+  int homeSplit() const;
+};
+
+// A band of rows with ink in it, [top, bottom).
+struct InkRun {
+  int top = 0;
+  int bottom = 0;
+  int height() const { return bottom - top; }
+  int middle() const { return (top + bottom) / 2; }
+};
+
+// The darkest grey level (0..255) in a region of the window; 255 when it cannot be read.
+int darkestIn(XConnection& x, Window window, int left, int top, int width, int height);
+
+// Waits until the page has painted its title bar: the app name's ink appears on the bar.
+void waitForPaint(XConnection& x, Window window);
+
+// The dark theme: dark ink across the title bar's spacer and a dark desk margin.
+bool looksDark(XConnection& x, Window window);
+
+// Bands of rows in [top, bottom) that hold a pixel with grey level below `inkBelow` within
+// [left, right); bands closer than four rows are one (an "i" and its dot).
+std::vector<InkRun> inkRuns(const Shot& shot, int left, int right, int top, int bottom,
+                            int inkBelow);
+
+// A frame's 1px border: within `slack` rows of `y` (or columns of `x`), a line where nine in ten
+// pixels of the span are clearly darker than the panel surface.
+bool horizontalRuleNear(const Shot& shot, int y, int left, int right, int slack = 2);
+bool verticalRuleNear(const Shot& shot, int x, int top, int bottom, int slack = 2);
+
+}  // namespace mirzu::e2e

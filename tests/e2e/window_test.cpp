@@ -1,0 +1,133 @@
+// The main window as the system sees it: size, place, frame, limits, title, icon, paper colour,
+// and the zoom shortcuts that must change nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "page.hpp"
+#include "session.hpp"
+#include "wait.hpp"
+
+namespace mirzu::e2e {
+namespace {
+
+class MainWindow : public ::testing::Test {
+ protected:
+  Session session;
+  Session::Started run = session.start();
+  XConnection& x = session.x();
+  WindowDriver driver = session.driver(run.window);
+};
+
+TEST_F(MainWindow, IsPlacedAndDescribedAsConfigured) {
+  const Geometry at = driver.geometry();
+  EXPECT_EQ(at.width, 1100);
+  EXPECT_EQ(at.height, 700);
+  EXPECT_EQ(at.x, (VirtualDisplay::kWidth - 1100) / 2) << "not centred: " << at.describe();
+  EXPECT_EQ(at.y, (VirtualDisplay::kHeight - 700) / 2) << "not centred: " << at.describe();
+
+  // No frame from the window manager: the client window is the whole top-level.
+  const auto frame = x.numbers(run.window, "_NET_FRAME_EXTENTS");
+  if (frame) {
+    EXPECT_EQ(*frame, (std::vector<long>{0, 0, 0, 0}));
+  }
+  // flags has MWM_HINTS_DECORATIONS (2) alone; functions and decorations are 0.
+  const auto motif = x.numbers(run.window, "_MOTIF_WM_HINTS");
+  ASSERT_TRUE(motif && motif->size() >= 3) << "no _MOTIF_WM_HINTS";
+  EXPECT_EQ((*motif)[0], 2);
+  EXPECT_EQ((*motif)[1], 0);
+  EXPECT_EQ((*motif)[2], 0) << "decorations requested";
+
+  const auto minimum = x.minimumSize(run.window);
+  ASSERT_TRUE(minimum) << "no minimum size in WM_NORMAL_HINTS";
+  EXPECT_EQ(minimum->x, 760);
+  EXPECT_EQ(minimum->y, 480);
+
+  EXPECT_EQ(x.textProperty(run.window, "WM_NAME"), "Mirzu");
+
+  // _NET_WM_ICON: width, height, then width × height pixels, for each size offered.
+  const auto icon = x.numbers(run.window, "_NET_WM_ICON").value_or(std::vector<long>{});
+  bool has32 = false;
+  for (size_t at = 0; at + 2 <= icon.size(); at += 2 + static_cast<size_t>(icon[at] * icon[at + 1]))
+    has32 = has32 || (icon[at] == 32 && icon[at + 1] == 32);
+  EXPECT_TRUE(has32) << "no 32 x 32 window icon";
+}
+
+// The margin beside the desk shows the page background on every other row (the page's scan lines
+// darken the rest). Right after the first paint the margin can still be shaded for a moment, so
+// the settled page is the one looked at.
+TEST_F(MainWindow, ShowsThePaperColour) {
+  const int column = driver.geometry().width - 4;
+  std::string seen;
+  const bool paper = waitUntil(
+      [&] {
+        const auto margin = x.shot(run.window, column, 300, 1, 16);
+        if (!margin) return false;
+        int paperRows = 0;
+        seen.clear();
+        for (int row = 300; row < 316; ++row) {
+          paperRows += margin->at(column, row) == kPaper ? 1 : 0;
+          seen += margin->at(column, row).hex() + " ";
+        }
+        return paperRows >= 6;
+      },
+      10s);
+  EXPECT_TRUE(paper) << "paper on fewer than 6 of 16 rows of the margin: " << seen;
+}
+
+// Ctrl with plus, minus, 0 and the wheel leave the page as it is (the web view binds none of them
+// today; the shell swallows them so that none ever does).
+TEST_F(MainWindow, ZoomShortcutsChangeNothing) {
+  const Geometry at = driver.geometry();
+  // Over the page (beside the desk), clear of the resize frame and of anything that hovers.
+  driver.moveTo({at.width - 12, at.height / 2});
+  x.activate(run.window);
+  ASSERT_TRUE(waitUntil([&] { return x.activeWindow() == run.window; }, 10s));
+
+  // Start from a settled page (fonts that load late repaint it): two equal shots in a row.
+  std::optional<Shot> before = x.shot(run.window);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        auto again = x.shot(run.window);
+        const bool same = before && again && before->differingPixels(*again) == 0;
+        before = std::move(again);
+        return same;
+      },
+      30s, 250ms))
+      << "the page never settled";
+
+  x.chord({"Control_L"}, "plus");
+  x.chord({"Control_L"}, "plus");
+  x.chord({"Control_L"}, "equal");
+  pause(200ms);
+  x.key("Control_L", true);
+  for (int notch = 0; notch < 3; ++notch) {
+    x.button(4, true);
+    x.button(4, false);
+  }
+  x.key("Control_L", false);
+  pause(800ms);
+  auto after = x.shot(run.window);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(before->differingPixels(*after), 0) << "ctrl+plus / ctrl+= / ctrl+wheel";
+
+  x.chord({"Control_L"}, "minus");
+  x.chord({"Control_L"}, "0");
+  pause(500ms);
+  after = x.shot(run.window);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(before->differingPixels(*after), 0) << "ctrl+minus / ctrl+0";
+}
+
+TEST_F(MainWindow, CannotBeMadeSmallerThanItsMinimum) {
+  const Geometry at = driver.geometry();
+  x.requestSize(run.window, 300, 200);
+  // The window manager answers the request with the clamped size; wait for an answer, then look.
+  waitUntil([&] { return !(x.geometry(run.window) == at); }, 2s);
+  const Geometry now = driver.geometry();
+  EXPECT_GE(now.width, 760) << now.describe();
+  EXPECT_GE(now.height, 480) << now.describe();
+}
+
+}  // namespace
+}  // namespace mirzu::e2e
