@@ -89,7 +89,8 @@ describe("the desk in the window", () => {
       await mounted(page);
       await page.setViewportSize({ width: 1000, height: 650 });
       await page.waitForFunction(() => document.querySelector<HTMLElement>(".ql-desk")!.clientWidth === 972);
-      expect((await deskFrames(page))[0]!.rect).toEqual([0, 0, 350, 558]);
+      // The observer's notification, and the rendering it causes, may still be on their way.
+      await expect.poll(async () => (await deskFrames(page))[0]!.rect).toEqual([0, 0, 350, 558]);
       expect(await page.evaluate(() => (globalThis as { __sizeWatch?: string[] }).__sizeWatch)).toEqual([]);
     } finally {
       await context.close();

@@ -122,7 +122,10 @@ describe("the frames", () => {
   });
 
   it("play Timers, Inbox and Home with the right classes at the right times", async () => {
+    // Reduced motion makes the frames jump: with the page clock paused a forced click cannot wait
+    // for a gliding button to come to rest, and could land where the button no longer is.
     const { context, page } = await openPage(app.browser, app.url, {
+      reducedMotion: "reduce",
       setup: (p) => p.clock.install(),
     });
     try {
