@@ -11,7 +11,6 @@ const deskSize = (page: Page) =>
     const desk = document.querySelector<HTMLElement>(".ql-desk")!;
     return [desk.clientWidth, desk.clientHeight];
   });
-const still = (page: Page) => page.evaluate(() => document.querySelector(".ql-desk")!.classList.contains("ql-still"));
 
 describe("the desk in the window", () => {
   it.each([
@@ -34,29 +33,48 @@ describe("the desk in the window", () => {
       await mounted(page);
       await page.waitForFunction(() => !document.querySelector(".ql-desk")!.classList.contains("ql-still"));
       await page.evaluate(() => {
-        const counts = { added: 0, removed: 0 };
-        (globalThis as { __frameChurn?: typeof counts }).__frameChurn = counts;
+        const desk = document.querySelector<HTMLElement>(".ql-desk")!;
+        const log = { added: 0, removed: 0, sizeChanges: [] as number[], stillEnds: [] as number[] };
+        (globalThis as { __deskLog?: typeof log }).__deskLog = log;
         new MutationObserver((records) => {
           for (const record of records) {
-            counts.added += [...record.addedNodes].filter((n) => n instanceof HTMLElement && n.tagName === "SECTION").length;
-            counts.removed += [...record.removedNodes].filter((n) => n instanceof HTMLElement && n.tagName === "SECTION").length;
+            if (record.type === "attributes") {
+              const wasStill = (record.oldValue ?? "").split(" ").includes("ql-still");
+              if (wasStill && !desk.classList.contains("ql-still")) log.stillEnds.push(performance.now());
+              continue;
+            }
+            log.added += [...record.addedNodes].filter((n) => n instanceof HTMLElement && n.tagName === "SECTION").length;
+            log.removed += [...record.removedNodes].filter((n) => n instanceof HTMLElement && n.tagName === "SECTION").length;
           }
-        }).observe(document.querySelector(".ql-desk")!, { childList: true });
+        }).observe(desk, { childList: true, attributes: true, attributeFilter: ["class"], attributeOldValue: true });
+        // A second observer of the same element sees the same size changes as the desk's own.
+        new ResizeObserver(() => log.sizeChanges.push(performance.now())).observe(desk);
       });
-      const stillDuring: boolean[] = [];
       for (let step = 0; step < 50; step++) {
         await page.setViewportSize({ width: 900 + (step % 10) * 23, height: 600 + (step % 7) * 11 });
-        if (step % 10 === 9) stillDuring.push(await still(page));
       }
       await page.setViewportSize({ width: 1100, height: 700 });
       await page.waitForFunction(() => document.querySelector<HTMLElement>(".ql-desk")!.clientWidth === 1072);
-      expect(stillDuring.every(Boolean)).toBe(true);
       await page.waitForFunction(() => !document.querySelector(".ql-desk")!.classList.contains("ql-still"));
 
-      expect(await page.evaluate(() => (globalThis as { __frameChurn?: unknown }).__frameChurn)).toEqual({
-        added: 0,
-        removed: 0,
-      });
+      // However slowly the resizes come, the desk only lets go of its still state 80 ms after the
+      // latest size change, and it does so once more after the last one.
+      const log = await page.evaluate(
+        () => (globalThis as { __deskLog?: { sizeChanges: number[]; stillEnds: number[] } }).__deskLog!,
+      );
+      expect(log.sizeChanges.length).toBeGreaterThan(1);
+      for (const end of log.stillEnds) {
+        const latestChange = Math.max(...log.sizeChanges.filter((change) => change <= end));
+        expect(end - latestChange).toBeGreaterThanOrEqual(75);
+      }
+      expect(Math.max(...log.stillEnds)).toBeGreaterThan(Math.max(...log.sizeChanges));
+
+      expect(
+        await page.evaluate(() => {
+          const { added, removed } = (globalThis as { __deskLog?: { added: number; removed: number } }).__deskLog!;
+          return { added, removed };
+        }),
+      ).toEqual({ added: 0, removed: 0 });
       expect((await deskFrames(page)).map((frame) => frame.rect)).toEqual([
         [0, 0, 236, 132],
         [0, 144, 236, 464],

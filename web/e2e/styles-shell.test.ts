@@ -17,8 +17,10 @@ afterAll(async () => {
   await assets?.close();
 });
 
+// With `holdTimers` the page's clock stops once the desk has settled, so a transition class that
+// lasts 160 or 390 ms stays on for as long as a slow machine needs to look at it.
 async function app(
-  options: { width?: number; height?: number; fragment?: string } = {},
+  options: { width?: number; height?: number; fragment?: string; holdTimers?: boolean } = {},
 ): Promise<{ context: BrowserContext; page: Page }> {
   const context = await browser.newContext({
     viewport: { width: options.width ?? 1100, height: options.height ?? 700 },
@@ -30,8 +32,10 @@ async function app(
     Object.defineProperty(window, "__mirzuBridge", { value: Object.freeze({ invoke: () => Promise.resolve(null) }) });
   });
   const page = await context.newPage();
+  if (options.holdTimers) await page.clock.install();
   await page.goto(`${assets.url}${options.fragment ?? ""}`);
   await page.locator(".ql-desk:not(.ql-still) .ql-win").first().waitFor();
+  if (options.holdTimers) await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
   return { context, page };
 }
 
@@ -137,8 +141,8 @@ describe("tree and frames", () => {
   });
 
   it("marks a recalibrating frame's border with the accent while its marks stay --line", async () => {
-    const { context, page } = await app({ fragment: "#cloud" });
-    await page.getByRole("button", { name: "Inbox", exact: true }).click();
+    const { context, page } = await app({ fragment: "#cloud", holdTimers: true });
+    await page.getByRole("button", { name: "Inbox", exact: true }).click({ force: true });
     const frame = page.locator(".ql-win.ql-recal");
     await frame.waitFor();
     // the border colour eases in over .2s; read the target colour from the cascade
@@ -152,8 +156,8 @@ describe("tree and frames", () => {
   });
 
   it("slides the old content of a swapping frame 14px right as it fades", async () => {
-    const { context, page } = await app();
-    await page.getByRole("button", { name: "Timers", exact: true }).click();
+    const { context, page } = await app({ holdTimers: true });
+    await page.getByRole("button", { name: "Timers", exact: true }).click({ force: true });
     const body = page.locator(".ql-win.ql-swap > .ql-body").first();
     await body.waitFor();
     const s = await body.evaluate((b) => {
