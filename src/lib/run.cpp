@@ -51,7 +51,7 @@ void run() {
   options.profile = shell::profileFoldersFor(context->config.identifier);
 
   auto app = shell::App::build(std::move(builder), std::move(*context), std::move(options));
-  if (!app.ok()) failStartup(kStartFailure, app.reason());
+  if (!app.ok()) failStartup(kStartFailure, app.error().reason);
   app.value()->run();
 }
 

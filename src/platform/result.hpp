@@ -14,20 +14,20 @@ struct SystemError {
   std::string message;
 };
 
-// Either a value or the failure that prevented it.
-template <typename T>
+// Either a value or the failure that prevented it. Errors are values: nothing in the host throws.
+template <typename T, typename Error = SystemError>
 class Result {
  public:
   Result(T value) : state_(std::move(value)) {}
-  Result(SystemError error) : state_(std::move(error)) {}
+  Result(Error error) : state_(std::move(error)) {}
 
   bool ok() const { return std::holds_alternative<T>(state_); }
   T& value() { return std::get<T>(state_); }
   const T& value() const { return std::get<T>(state_); }
-  const SystemError& error() const { return std::get<SystemError>(state_); }
+  const Error& error() const { return std::get<Error>(state_); }
 
  private:
-  std::variant<T, SystemError> state_;
+  std::variant<T, Error> state_;
 };
 
 }  // namespace mirzu::platform

@@ -21,7 +21,7 @@ Outcome<std::unique_ptr<App>> App::build(Builder builder, config::Context contex
                                          AppOptions options) {
   std::unique_ptr<App> app(new App(std::move(builder), std::move(context), std::move(options)));
   auto backend = app->options_.backend(*app);
-  if (!backend.ok()) return Failure{backend.reason()};
+  if (!backend.ok()) return Failure{backend.error().reason};
   app->backend_ = std::move(backend.value());
   app->workers_ = std::make_unique<WorkerPool>(app->options_.workers);
   return app;
@@ -79,7 +79,7 @@ void App::createConfiguredWindows() {
 
     auto created = backend_->createWindow(spec);
     if (!created.ok()) {
-      options_.setupFailed(created.reason());
+      options_.setupFailed(created.error().reason);
       return;
     }
     windows_.emplace(created.value(), OpenWindow{&config});

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <variant>
+
+#include "platform/result.hpp"
 
 namespace mirzu::shell {
 
@@ -11,19 +11,8 @@ struct Failure {
   std::string reason;
 };
 
-// A value or the failure that prevented it. Errors are values here: nothing in the host throws.
+// A value or the failure that prevented it.
 template <typename T>
-class Outcome {
- public:
-  Outcome(T value) : state_(std::move(value)) {}
-  Outcome(Failure failure) : state_(std::move(failure)) {}
-
-  bool ok() const { return std::holds_alternative<T>(state_); }
-  T& value() { return std::get<T>(state_); }
-  const std::string& reason() const { return std::get<Failure>(state_).reason; }
-
- private:
-  std::variant<T, Failure> state_;
-};
+using Outcome = platform::Result<T, Failure>;
 
 }  // namespace mirzu::shell

@@ -114,7 +114,7 @@ class ShellIntegration : public ::testing::Test {
     key_ = builder.requestKey();
     auto app = App::build(std::move(builder), config::generateContext(assets::embeddedAssets()),
                           std::move(options));
-    ASSERT_TRUE(app.ok()) << app.reason();
+    ASSERT_TRUE(app.ok()) << app.error().reason;
     app_ = std::move(app.value());
   }
 

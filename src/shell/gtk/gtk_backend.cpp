@@ -134,7 +134,7 @@ Outcome<WindowId> GtkBackend::createWindow(const WindowSpec& spec) {
   const WindowId id = nextId_++;
   auto window = std::make_unique<MainWindow>(*this, id);
   auto built = window->build(spec);
-  if (!built.ok()) return Failure{built.reason()};
+  if (!built.ok()) return Failure{built.error().reason};
   windows_.emplace(id, std::move(window));
   return id;
 }

@@ -271,7 +271,7 @@ TEST(AppBuild, ABackendThatCannotStartFailsTheBuild) {
   };
   auto built = App::build(Builder(kKey), testContext(), std::move(options));
   ASSERT_FALSE(built.ok());
-  EXPECT_EQ(built.reason(), "cannot open display: :99");
+  EXPECT_EQ(built.error().reason, "cannot open display: :99");
 }
 
 }  // namespace
