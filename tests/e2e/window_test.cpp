@@ -84,14 +84,17 @@ TEST_F(MainWindow, ZoomShortcutsChangeNothing) {
   x.activate(run.window);
   ASSERT_TRUE(waitUntil([&] { return x.activeWindow() == run.window; }, 10s));
 
-  // Start from a settled page (fonts that load late repaint it): two equal shots in a row.
+  // Start from a settled page (fonts that load late repaint it, and a loaded machine may pause
+  // the page between two frames): the same picture for a whole second.
   std::optional<Shot> before = x.shot(run.window);
+  int unchanged = 0;
   ASSERT_TRUE(waitUntil(
       [&] {
         auto again = x.shot(run.window);
         const bool same = before && again && before->differingPixels(*again) == 0;
+        unchanged = same ? unchanged + 1 : 0;
         before = std::move(again);
-        return same;
+        return unchanged >= 4;
       },
       30s, 250ms))
       << "the page never settled";
