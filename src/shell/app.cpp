@@ -61,23 +61,23 @@ int App::run() {
 void App::createConfiguredWindows() {
   for (const auto& config : context_.config.windows) {
     if (!config.create) continue;
-    WindowSpec spec;
-    spec.config = &config;
-    spec.startUrl = resolveStartUrl(config.url, pageOrigin());
-    spec.bridgeScript = builder_.bridgeScriptFor(config.label);
-    spec.dragRegionScript = std::string(builder_.dragRegionScript());
-    spec.icon = context_.defaultWindowIcon ? &*context_.defaultWindowIcon : nullptr;
+    WindowSpec plan;
+    plan.config = &config;
+    plan.startUrl = resolveStartUrl(config.url, pageOrigin());
+    plan.bridgeScript = builder_.bridgeScriptFor(config.label);
+    plan.dragRegionScript = std::string(builder_.dragRegionScript());
+    plan.icon = context_.defaultWindowIcon ? &*context_.defaultWindowIcon : nullptr;
     if (config.incognito) {
-      spec.profile.ephemeral = true;
+      plan.profile.ephemeral = true;
     } else if (config.dataDirectory) {
-      spec.profile.data = *config.dataDirectory;
-      spec.profile.cache = *config.dataDirectory + "/cache";
+      plan.profile.data = *config.dataDirectory;
+      plan.profile.cache = *config.dataDirectory + "/cache";
     } else {
-      spec.profile = options_.profile;
+      plan.profile = options_.profile;
     }
-    spec.developerTools = config.devtools.value_or(kDevelopmentBuild);
+    plan.developerTools = config.devtools.value_or(kDevelopmentBuild);
 
-    auto created = backend_->createWindow(spec);
+    auto created = backend_->createWindow(plan);
     if (!created.ok()) {
       options_.setupFailed(created.error().reason);
       return;

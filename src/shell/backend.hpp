@@ -70,7 +70,7 @@ class ShellEvents {
 class Backend {
  public:
   virtual ~Backend() = default;
-  virtual Outcome<WindowId> createWindow(const WindowSpec& spec) = 0;
+  virtual Outcome<WindowId> createWindow(const WindowSpec& plan) = 0;
   // Nothing once the window is gone.
   virtual WindowControl* window(WindowId id) = 0;
   // Safe from any thread: runs `task` on the main thread soon.

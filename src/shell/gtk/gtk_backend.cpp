@@ -130,10 +130,10 @@ void GtkBackend::registerSchemes(WebKitWebContext* context) {
   webkit_web_context_register_uri_scheme(context, ipc.c_str(), onIpcScheme, this, nullptr);
 }
 
-Outcome<WindowId> GtkBackend::createWindow(const WindowSpec& spec) {
+Outcome<WindowId> GtkBackend::createWindow(const WindowSpec& plan) {
   const WindowId id = nextId_++;
   auto window = std::make_unique<MainWindow>(*this, id);
-  auto built = window->build(spec);
+  auto built = window->build(plan);
   if (!built.ok()) return Failure{built.error().reason};
   windows_.emplace(id, std::move(window));
   return id;

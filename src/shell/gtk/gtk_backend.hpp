@@ -19,7 +19,7 @@ class GtkBackend final : public Backend {
   static Outcome<std::unique_ptr<Backend>> open(ShellEvents& events);
   ~GtkBackend() override;
 
-  Outcome<WindowId> createWindow(const WindowSpec& spec) override;
+  Outcome<WindowId> createWindow(const WindowSpec& plan) override;
   WindowControl* window(WindowId id) override;
   void postToMain(Task task) override;
   int runLoop(Task ready) override;

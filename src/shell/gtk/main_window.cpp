@@ -86,13 +86,13 @@ void MainWindow::disconnectAll() {
     if (strip) g_signal_handlers_disconnect_by_data(strip, this);
 }
 
-Outcome<bool> MainWindow::build(const WindowSpec& spec) {
-  config_ = spec.config;
+Outcome<bool> MainWindow::build(const WindowSpec& plan) {
+  config_ = plan.config;
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   if (!window_) return Failure{"the window could not be created"};
-  applyConfig(spec);
+  applyConfig(plan);
 
-  auto made = makeWebView(spec);
+  auto made = makeWebView(plan);
   if (!made.ok()) return made;
 
   GtkWidget* overlay = gtk_overlay_new();
@@ -104,9 +104,9 @@ Outcome<bool> MainWindow::build(const WindowSpec& spec) {
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
 
-  webkit_web_view_load_uri(webView_, spec.startUrl.c_str());
+  webkit_web_view_load_uri(webView_, plan.startUrl.c_str());
 
-  const auto& config = *spec.config;
+  const auto& config = *plan.config;
   if (config.maximized) gtk_window_maximize(window_);
   if (config.fullscreen) gtk_window_fullscreen(window_);
   if (config.visible) {
@@ -119,8 +119,8 @@ Outcome<bool> MainWindow::build(const WindowSpec& spec) {
   return true;
 }
 
-void MainWindow::applyConfig(const WindowSpec& spec) {
-  const auto& config = *spec.config;
+void MainWindow::applyConfig(const WindowSpec& plan) {
+  const auto& config = *plan.config;
   gtk_window_set_title(window_, config.title.c_str());
   gtk_window_set_default_size(window_, static_cast<int>(config.width),
                               static_cast<int>(config.height));
@@ -154,20 +154,20 @@ void MainWindow::applyConfig(const WindowSpec& spec) {
   gtk_window_set_accept_focus(window_, config.focusable);
   gtk_window_set_focus_on_map(window_, config.focus);
   if (config.backgroundColor) paintBackground(GTK_WIDGET(window_), *config.backgroundColor);
-  if (spec.icon) {
-    if (auto icon = pixbufOf(*spec.icon)) gtk_window_set_icon(window_, icon.get());
+  if (plan.icon) {
+    if (auto icon = pixbufOf(*plan.icon)) gtk_window_set_icon(window_, icon.get());
   }
 }
 
-Outcome<bool> MainWindow::makeWebView(const WindowSpec& spec) {
-  const auto& config = *spec.config;
+Outcome<bool> MainWindow::makeWebView(const WindowSpec& plan) {
+  const auto& config = *plan.config;
   Ref<WebKitWebsiteDataManager> data;
-  if (spec.profile.ephemeral) {
+  if (plan.profile.ephemeral) {
     data = Ref<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
   } else {
     data = Ref<WebKitWebsiteDataManager>::adopt(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
-        WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", spec.profile.data.c_str(),
-        "base-cache-directory", spec.profile.cache.c_str(), nullptr)));
+        WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", plan.profile.data.c_str(),
+        "base-cache-directory", plan.profile.cache.c_str(), nullptr)));
   }
   if (!data) return Failure{"the web view's profile could not be opened"};
   if (config.proxyUrl) {
@@ -184,7 +184,7 @@ Outcome<bool> MainWindow::makeWebView(const WindowSpec& spec) {
   backend_.registerSchemes(webContext_.get());
 
   contentManager_ = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  for (const std::string* source : {&spec.bridgeScript, &spec.dragRegionScript}) {
+  for (const std::string* source : {&plan.bridgeScript, &plan.dragRegionScript}) {
     WebKitUserScript* script =
         webkit_user_script_new(source->c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -198,7 +198,7 @@ Outcome<bool> MainWindow::makeWebView(const WindowSpec& spec) {
   g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onChannelMessage), this);
 
   WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(settings, spec.developerTools);
+  webkit_settings_set_enable_developer_extras(settings, plan.developerTools);
   webkit_settings_set_enable_javascript(settings, !config.javascriptDisabled);
   if (config.userAgent) webkit_settings_set_user_agent(settings, config.userAgent->c_str());
 

@@ -22,7 +22,7 @@ class MainWindow final : public WindowControl {
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  Outcome<bool> build(const WindowSpec& spec);
+  Outcome<bool> build(const WindowSpec& plan);
 
   WindowId id() const { return id_; }
   WebKitWebView* webView() const { return webView_; }
@@ -46,8 +46,8 @@ class MainWindow final : public WindowControl {
     guint32 time = 0;
   };
 
-  void applyConfig(const WindowSpec& spec);
-  Outcome<bool> makeWebView(const WindowSpec& spec);
+  void applyConfig(const WindowSpec& plan);
+  Outcome<bool> makeWebView(const WindowSpec& plan);
   void addResizeStrips();
   void updateResizeStrips();
   void disconnectAll();

@@ -32,7 +32,7 @@ struct FakeSpec {
 
 class Handle {
  public:
-  explicit Handle(const FakeSpec& spec) : spec_(spec) { ++spec_.live; }
+  explicit Handle(const FakeSpec& fakes) : spec_(fakes) { ++spec_.live; }
   ~Handle() { --spec_.live; }
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
@@ -43,8 +43,8 @@ class Handle {
 
 class FakeBitmap final : public platform::Bitmap, Handle {
  public:
-  FakeBitmap(const FakeSpec& spec, std::vector<std::uint8_t> pixels, std::uint32_t lines)
-      : Handle(spec), pixels_(std::move(pixels)), lines_(lines) {}
+  FakeBitmap(const FakeSpec& fakes, std::vector<std::uint8_t> pixels, std::uint32_t lines)
+      : Handle(fakes), pixels_(std::move(pixels)), lines_(lines) {}
   std::uint32_t readTopDown32(std::uint32_t width, std::uint32_t height,
                               std::span<std::uint8_t> out) const override {
     const std::uint32_t lines = std::min({height, lines_, spec_.side});
@@ -85,7 +85,7 @@ class FakeModule final : public platform::Module, Handle {
 
 class FakeSystem final : public platform::IconSystem {
  public:
-  explicit FakeSystem(const FakeSpec& spec) : spec_(spec) {}
+  explicit FakeSystem(const FakeSpec& fakes) : spec_(fakes) {}
   int metric(platform::SystemMetric) const override { return spec_.metric; }
   Result<std::unique_ptr<platform::Module>> ownModule() const override {
     if (spec_.noModule) return SystemError{0x8007007E, "no module"};
@@ -104,20 +104,20 @@ std::vector<std::uint8_t> filled(std::uint32_t side, std::array<std::uint8_t, 4>
 }
 
 FakeSpec opaqueIcon() {
-  FakeSpec spec;
-  spec.colour = filled(32, {10, 20, 30, 255});
-  spec.mask = filled(32, {0, 0, 0, 0});
-  return spec;
+  FakeSpec fakes;
+  fakes.colour = filled(32, {10, 20, 30, 255});
+  fakes.mask = filled(32, {0, 0, 0, 0});
+  return fakes;
 }
 
 TEST(ReadApplicationIcon, ReadsThirtyTwoSquareAsRgbaAndReleasesEverything) {
-  FakeSpec spec = opaqueIcon();
-  (*spec.colour)[4 * 5 + 3] = 128;  // one half-transparent pixel keeps its alpha
-  const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(spec));
+  FakeSpec fakes = opaqueIcon();
+  (*fakes.colour)[4 * 5 + 3] = 128;  // one half-transparent pixel keeps its alpha
+  const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(fakes));
   ASSERT_TRUE(icon.ok()) << icon.error().message;
-  EXPECT_EQ(spec.requestedResource, 32512);
-  EXPECT_EQ(spec.requestedWidth, 32);
-  EXPECT_EQ(spec.requestedHeight, 32);
+  EXPECT_EQ(fakes.requestedResource, 32512);
+  EXPECT_EQ(fakes.requestedWidth, 32);
+  EXPECT_EQ(fakes.requestedHeight, 32);
   EXPECT_EQ(icon.value().width, 32u);
   EXPECT_EQ(icon.value().height, 32u);
   ASSERT_EQ(icon.value().pixels.size(), 32u * 32 * 4);
@@ -125,16 +125,16 @@ TEST(ReadApplicationIcon, ReadsThirtyTwoSquareAsRgbaAndReleasesEverything) {
   EXPECT_EQ((std::vector<std::uint8_t>(pixels.begin(), pixels.begin() + 4)),
             (std::vector<std::uint8_t>{30, 20, 10, 255}));
   EXPECT_EQ(pixels[4 * 5 + 3], 128);
-  EXPECT_EQ(spec.live, 0);
+  EXPECT_EQ(fakes.live, 0);
 }
 
 TEST(ReadApplicationIcon, AsksForThirtyTwoWhenTheMetricIsBelowOne) {
   for (int metric : {0, -1}) {
-    FakeSpec spec = opaqueIcon();
-    spec.metric = metric;
-    ASSERT_TRUE(readApplicationIcon(FakeSystem(spec)).ok());
-    EXPECT_EQ(spec.requestedWidth, 32);
-    EXPECT_EQ(spec.requestedHeight, 32);
+    FakeSpec fakes = opaqueIcon();
+    fakes.metric = metric;
+    ASSERT_TRUE(readApplicationIcon(FakeSystem(fakes)).ok());
+    EXPECT_EQ(fakes.requestedWidth, 32);
+    EXPECT_EQ(fakes.requestedHeight, 32);
   }
   FakeSpec small = opaqueIcon();
   small.metric = 16;
@@ -145,15 +145,15 @@ TEST(ReadApplicationIcon, AsksForThirtyTwoWhenTheMetricIsBelowOne) {
 }
 
 TEST(ReadApplicationIcon, TakesTransparencyFromTheMaskWhenNoPixelHasAlpha) {
-  FakeSpec spec;
-  spec.colour = filled(32, {10, 20, 30, 0});
+  FakeSpec fakes;
+  fakes.colour = filled(32, {10, 20, 30, 0});
   // Left half shown (first byte 0), right half hidden.
-  spec.mask = filled(32, {0, 0, 0, 0});
+  fakes.mask = filled(32, {0, 0, 0, 0});
   for (std::uint32_t y = 0; y < 32; ++y) {
-    for (std::uint32_t x = 16; x < 32; ++x) spec.mask[(y * 32 + x) * 4] = 0xFF;
+    for (std::uint32_t x = 16; x < 32; ++x) fakes.mask[(y * 32 + x) * 4] = 0xFF;
   }
-  spec.mask[(5 * 32 + 20) * 4 + 1] = 0;  // only the first byte counts
-  const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(spec));
+  fakes.mask[(5 * 32 + 20) * 4 + 1] = 0;  // only the first byte counts
+  const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(fakes));
   ASSERT_TRUE(icon.ok());
   const std::vector<std::uint8_t>& pixels = icon.value().pixels;
   EXPECT_EQ(pixels[(5 * 32 + 3) * 4 + 3], 255);
@@ -162,11 +162,11 @@ TEST(ReadApplicationIcon, TakesTransparencyFromTheMaskWhenNoPixelHasAlpha) {
 }
 
 TEST(ReadApplicationIcon, LeavesAlphaAloneWhenAnyPixelHasIt) {
-  FakeSpec spec;
-  spec.colour = filled(32, {10, 20, 30, 0});
-  (*spec.colour)[3] = 1;
-  spec.mask = filled(32, {0, 0, 0, 0});
-  const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(spec));
+  FakeSpec fakes;
+  fakes.colour = filled(32, {10, 20, 30, 0});
+  (*fakes.colour)[3] = 1;
+  fakes.mask = filled(32, {0, 0, 0, 0});
+  const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(fakes));
   ASSERT_TRUE(icon.ok());
   EXPECT_EQ(icon.value().pixels[3], 1);
   EXPECT_EQ(icon.value().pixels[7], 0);
@@ -175,33 +175,33 @@ TEST(ReadApplicationIcon, LeavesAlphaAloneWhenAnyPixelHasIt) {
 TEST(ReadApplicationIcon, FailsWithoutAnIconAndReleasesWhatItHeld) {
   struct Case {
     std::string_view what;
-    FakeSpec spec;
+    FakeSpec fakes;
     std::uint32_t code;
     std::string_view message;
   };
   std::vector<Case> cases;
   cases.push_back({"no module", opaqueIcon(), 0x8007007E, "no module"});
-  cases.back().spec.noModule = true;
+  cases.back().fakes.noModule = true;
   cases.push_back({"no resource", opaqueIcon(), 0x80070716, "no such resource"});
-  cases.back().spec.noResource = true;
+  cases.back().fakes.noResource = true;
   cases.push_back({"no icon info", opaqueIcon(), 0x80004005, "no icon info"});
-  cases.back().spec.partsFail = true;
+  cases.back().fakes.partsFail = true;
   cases.push_back({"monochrome", opaqueIcon(), 0x80070032, "monochrome icons are not supported"});
-  cases.back().spec.colour.reset();
+  cases.back().fakes.colour.reset();
   cases.push_back({"short colour", opaqueIcon(), 0, "the icon bitmap gave 31 of 32 scan lines"});
-  cases.back().spec.colourLines = 31;
+  cases.back().fakes.colourLines = 31;
   cases.push_back({"no colour lines", opaqueIcon(), 0, "the icon bitmap gave 0 of 32 scan lines"});
-  cases.back().spec.colourLines = 0;
+  cases.back().fakes.colourLines = 0;
   cases.push_back({"short mask", opaqueIcon(), 0, "the icon bitmap gave 7 of 32 scan lines"});
-  cases.back().spec.colour = filled(32, {1, 2, 3, 0});
-  cases.back().spec.maskLines = 7;
+  cases.back().fakes.colour = filled(32, {1, 2, 3, 0});
+  cases.back().fakes.maskLines = 7;
 
   for (Case& c : cases) {
-    const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(c.spec));
+    const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(c.fakes));
     ASSERT_FALSE(icon.ok()) << c.what;
     EXPECT_EQ(icon.error().code, c.code) << c.what;
     EXPECT_EQ(icon.error().message, c.message) << c.what;
-    EXPECT_EQ(c.spec.live, 0) << c.what;
+    EXPECT_EQ(c.fakes.live, 0) << c.what;
   }
 }
 

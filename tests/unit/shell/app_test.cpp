@@ -38,9 +38,9 @@ class FakeBackend : public Backend {
  public:
   explicit FakeBackend(ShellEvents& events) : events(events) {}
 
-  Outcome<WindowId> createWindow(const WindowSpec& spec) override {
+  Outcome<WindowId> createWindow(const WindowSpec& plan) override {
     if (failCreation) return Failure{"no web view today"};
-    specs.push_back(spec);
+    specs.push_back(plan);
     const WindowId id = static_cast<WindowId>(specs.size());
     windows[id] = std::make_unique<FakeWindow>([this, id] {
       postToMain([this, id] {
@@ -185,15 +185,15 @@ TEST_F(AppTest, CreatesTheConfiguredWindowsWithTheirScripts) {
   closeMain();
   EXPECT_EQ(app_->run(), 0);
   ASSERT_EQ(backend_->specs.size(), 1u);  // "later" has create = false
-  const WindowSpec& spec = backend_->specs[0];
-  EXPECT_EQ(spec.config->label, "main");
-  EXPECT_EQ(spec.startUrl, "mirzu://localhost/index.html");
-  EXPECT_NE(spec.bridgeScript.find(std::string("\"") + kKey + "\""), std::string::npos);
-  EXPECT_NE(spec.bridgeScript.find("\"main\""), std::string::npos);
-  EXPECT_NE(spec.dragRegionScript.find("data-drag-region"), std::string::npos);
-  EXPECT_EQ(spec.profile.data, "/profile/data");
-  EXPECT_FALSE(spec.profile.ephemeral);
-  EXPECT_FALSE(spec.developerTools);
+  const WindowSpec& plan = backend_->specs[0];
+  EXPECT_EQ(plan.config->label, "main");
+  EXPECT_EQ(plan.startUrl, "mirzu://localhost/index.html");
+  EXPECT_NE(plan.bridgeScript.find(std::string("\"") + kKey + "\""), std::string::npos);
+  EXPECT_NE(plan.bridgeScript.find("\"main\""), std::string::npos);
+  EXPECT_NE(plan.dragRegionScript.find("data-drag-region"), std::string::npos);
+  EXPECT_EQ(plan.profile.data, "/profile/data");
+  EXPECT_FALSE(plan.profile.ephemeral);
+  EXPECT_FALSE(plan.developerTools);
 }
 
 TEST_F(AppTest, AssetsAreServedOffTheMainThreadAndFinishedOnIt) {
