@@ -3,13 +3,13 @@ import { readFileSync, readdirSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 
 import { readWoff2Info } from "../fonts/woff2-info";
 import { place } from "../gallery/probe";
-import { startGallery, type StaticServer } from "../gallery/serve";
-import { launchBrowser, startAssetServer, type AssetServer } from "./support/browser";
+import { startGallery } from "../gallery/serve";
+import { useAppUnderTest, useServedPages } from "./support/browser";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const dist = path.resolve(here, "../../src/dist");
@@ -115,29 +115,19 @@ describe("shipped font files", () => {
 });
 
 describe("font-face rules and subsets", () => {
-  let server: StaticServer;
-  let browser: Browser;
-
-  beforeAll(async () => {
-    [server, browser] = await Promise.all([startGallery(), launchBrowser()]);
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const gallery = useServedPages(startGallery);
 
   // A fresh context per probe, so the memory cache cannot hide which files a page asks for. A family's
   // latin file loads with any text in it: the first face that covers the space gives the line metrics.
   async function fetchedFonts(markup: string): Promise<{ page: Page; fonts: string[]; close(): Promise<void> }> {
-    const context = await browser.newContext();
+    const context = await gallery.browser.newContext();
     const page = await context.newPage();
     const fonts: string[] = [];
     page.on("request", (r) => {
       const name = r.url().split("/").pop()!;
       if (name.endsWith(".woff2")) fonts.push(name.replace(/-[A-Za-z0-9_-]{8}\.woff2$/, ""));
     });
-    await page.goto(`${server.url}probe.html`);
+    await page.goto(`${gallery.url}probe.html`);
     await place(page, markup);
     await page.waitForLoadState("networkidle");
     await page.evaluate(() => document.fonts.ready);
@@ -245,20 +235,10 @@ async function platformFonts(page: Page, selector: string): Promise<{ family: st
 }
 
 describe("fonts of the application's screens", () => {
-  let assets: AssetServer;
-  let browser: Browser;
-
-  beforeAll(async () => {
-    [assets, browser] = await Promise.all([startAssetServer(), launchBrowser()]);
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await assets?.close();
-  });
+  const app = useAppUnderTest();
 
   async function open(fragment = ""): Promise<{ page: Page; fonts: string[]; close(): Promise<void> }> {
-    const context = await browser.newContext({ viewport: { width: 1100, height: 700 } });
+    const context = await app.browser.newContext({ viewport: { width: 1100, height: 700 } });
     // Present the shell's flag so the window buttons, with their glyphs, are drawn too.
     await context.addInitScript(() => {
       Object.defineProperty(window, "__mirzuShell", { value: true });
@@ -273,7 +253,7 @@ describe("fonts of the application's screens", () => {
       const name = r.url().split("/").pop()!;
       if (name.endsWith(".woff2")) fonts.push(name.replace(/-[A-Za-z0-9_-]{8}\.woff2$/, ""));
     });
-    await page.goto(`${assets.url}${fragment}`);
+    await page.goto(`${app.url}${fragment}`);
     await page.waitForSelector(".ql-app");
     await page.waitForLoadState("networkidle");
     await page.evaluate(() => document.fonts.ready);

@@ -1,33 +1,23 @@
 // Geometry and behaviour of the sheet's rules, measured in Chromium on the probe page.
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 import { pixel } from "../gallery/png";
 import { near, place, rgbOf, setTheme, snapshot, tokenColour } from "../gallery/probe";
-import { startGallery, type StaticServer } from "../gallery/serve";
-import { launchBrowser } from "./support/browser";
+import { startGallery } from "../gallery/serve";
+import { useServedPages } from "./support/browser";
 
-let server: StaticServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  [server, browser] = await Promise.all([startGallery(), launchBrowser()]);
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const gallery = useServedPages(startGallery);
 
 async function probe(
   options: { width?: number; height?: number; reducedMotion?: "reduce" | "no-preference" } = {},
 ): Promise<{ context: BrowserContext; page: Page }> {
-  const context = await browser.newContext({
+  const context = await gallery.browser.newContext({
     viewport: { width: options.width ?? 1100, height: options.height ?? 700 },
     reducedMotion: options.reducedMotion ?? "no-preference",
   });
   const page = await context.newPage();
-  await page.goto(`${server.url}probe.html`);
+  await page.goto(`${gallery.url}probe.html`);
   return { context, page };
 }
 

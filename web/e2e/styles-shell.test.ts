@@ -1,28 +1,18 @@
 // The shell classes on the application's own screens: frame sizes, the name, hover states, path bar.
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { BrowserContext, Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 
 import { tokenColour } from "../gallery/probe";
-import { launchBrowser, startAssetServer, type AssetServer } from "./support/browser";
+import { useAppUnderTest } from "./support/browser";
 
-let assets: AssetServer;
-let browser: Browser;
-
-beforeAll(async () => {
-  [assets, browser] = await Promise.all([startAssetServer(), launchBrowser()]);
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await assets?.close();
-});
+const served = useAppUnderTest();
 
 // With `holdTimers` the page's clock stops once the desk has settled, so a transition class that
 // lasts 160 or 390 ms stays on for as long as a slow machine needs to look at it.
 async function app(
   options: { width?: number; height?: number; fragment?: string; holdTimers?: boolean } = {},
 ): Promise<{ context: BrowserContext; page: Page }> {
-  const context = await browser.newContext({
+  const context = await served.browser.newContext({
     viewport: { width: options.width ?? 1100, height: options.height ?? 700 },
   });
   // The shell's presence flag, so the window buttons are drawn.
@@ -33,7 +23,7 @@ async function app(
   });
   const page = await context.newPage();
   if (options.holdTimers) await page.clock.install();
-  await page.goto(`${assets.url}${options.fragment ?? ""}`);
+  await page.goto(`${served.url}${options.fragment ?? ""}`);
   await page.locator(".ql-desk:not(.ql-still) .ql-win").first().waitFor();
   if (options.holdTimers) await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
   return { context, page };

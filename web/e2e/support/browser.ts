@@ -90,17 +90,17 @@ export async function openPage(
   return { context, page };
 }
 
-export interface AppUnderTest {
-  readonly url: string; // the asset server's address, "http://127.0.0.1:N/"
+export interface ServedPages {
+  readonly url: string; // the server's address, "http://127.0.0.1:N/"
   readonly browser: Browser;
 }
 
-// One asset server and one browser for the test file that calls this at its top level.
-export function useAppUnderTest(): AppUnderTest {
-  let server: AssetServer | undefined;
+// One server (from `start`) and one browser for the test file or `describe` block that calls this.
+export function useServedPages(start: () => Promise<{ url: string; close(): Promise<void> }>): ServedPages {
+  let server: { url: string; close(): Promise<void> } | undefined;
   let browser: Browser | undefined;
   beforeAll(async () => {
-    [server, browser] = await Promise.all([startAssetServer(), launchBrowser()]);
+    [server, browser] = await Promise.all([start(), launchBrowser()]);
   });
   afterAll(async () => {
     await browser?.close();
@@ -108,7 +108,7 @@ export function useAppUnderTest(): AppUnderTest {
   });
   return {
     get url() {
-      if (!server) throw new Error("the asset server is not started yet");
+      if (!server) throw new Error("the server is not started yet");
       return server.url;
     },
     get browser() {
@@ -117,3 +117,6 @@ export function useAppUnderTest(): AppUnderTest {
     },
   };
 }
+
+// The application's own screens, served by build/serve-assets.
+export const useAppUnderTest = (): ServedPages => useServedPages(startAssetServer);

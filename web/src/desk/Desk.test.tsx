@@ -22,8 +22,8 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-// One slot "a" whose spec the test changes between renderings.
-function spec(kind: string, key: string | undefined, text: string | null, rect: Rect | null = [0, 0, 100, 50]): FrameSpec {
+// One slot "a" whose FrameSpec the test changes between renderings.
+function frameSpec(kind: string, key: string | undefined, text: string | null, rect: Rect | null = [0, 0, 100, 50]): FrameSpec {
   return { kind, key, rect, node: text === null ? null : <p>{text}</p> };
 }
 
@@ -49,7 +49,7 @@ function body(element: HTMLElement): string {
 
 describe("Desk measurement and the still state", () => {
   it("shows no frames and stays still until the first notification", () => {
-    const layout = vi.fn(one(spec("k", undefined, "x")));
+    const layout = vi.fn(one(frameSpec("k", undefined, "x")));
     const { desk, frames } = mount(layout);
     expect(desk.className).toBe("ql-desk ql-still");
     expect(desk.parentElement!.className).toBe("ql-deskwrap");
@@ -60,7 +60,7 @@ describe("Desk measurement and the still state", () => {
   });
 
   it("places frames at once on the first measurement and stays still until 80 ms after it", () => {
-    const layout = vi.fn(one(spec("k", undefined, "x", [1, 2, 3, 4])));
+    const layout = vi.fn(one(frameSpec("k", undefined, "x", [1, 2, 3, 4])));
     const { desk, frame } = mount(layout);
     resizeElement(desk, 1072, 608);
     expect(layout).toHaveBeenLastCalledWith(1072, 608, 12);
@@ -73,7 +73,7 @@ describe("Desk measurement and the still state", () => {
   });
 
   it("is still from the first size change of a burst until 80 ms after the last", () => {
-    const layout = vi.fn<Layout>((width, height) => ({ a: spec("k", undefined, "x", [0, 0, width, height]) }));
+    const layout = vi.fn<Layout>((width, height) => ({ a: frameSpec("k", undefined, "x", [0, 0, width, height]) }));
     const { desk, frame } = mount(layout);
     resizeElement(desk, 500, 400);
     advance(200);
@@ -92,7 +92,7 @@ describe("Desk measurement and the still state", () => {
   });
 
   it("reads the size from the element, not from the notification", () => {
-    const layout = vi.fn(one(spec("k", undefined, "x")));
+    const layout = vi.fn(one(frameSpec("k", undefined, "x")));
     const { desk } = mount(layout);
     // The fake's entry carries jsdom's 0 by 0 bounding box.
     resizeElement(desk, 732, 388);
@@ -100,7 +100,7 @@ describe("Desk measurement and the still state", () => {
   });
 
   it("stops observing and cancels the still timer when unmounted", () => {
-    const { desk, unmount } = mount(one(spec("k", undefined, "x")));
+    const { desk, unmount } = mount(one(frameSpec("k", undefined, "x")));
     expect(observedCount()).toBe(1);
     resizeElement(desk, 100, 100);
     unmount();
@@ -111,7 +111,7 @@ describe("Desk measurement and the still state", () => {
 
 describe("Desk slots", () => {
   const three = (order: string[], rects: Record<string, Rect | null>): Layout => () =>
-    Object.fromEntries(order.map((name) => [name, spec(name, undefined, name, rects[name] ?? null)]));
+    Object.fromEntries(order.map((name) => [name, frameSpec(name, undefined, name, rects[name] ?? null)]));
 
   it("keeps one element per slot across layout changes and reorders", () => {
     const { desk, frames, show } = mount(three(["x", "y", "z"], { x: [0, 0, 10, 10], y: [10, 0, 10, 10] }));
@@ -128,18 +128,18 @@ describe("Desk slots", () => {
   });
 
   it("removes the frame of a slot that leaves the layout, with its pending timer", () => {
-    const { desk, frames, show } = mount(() => ({ a: spec("home", undefined, "A"), b: spec("home", undefined, "B") }));
+    const { desk, frames, show } = mount(() => ({ a: frameSpec("home", undefined, "A"), b: frameSpec("home", undefined, "B") }));
     resizeElement(desk, 300, 200);
     advance(100);
-    show(() => ({ a: spec("home", undefined, "A"), b: spec("small", undefined, "B2") }));
+    show(() => ({ a: frameSpec("home", undefined, "A"), b: frameSpec("small", undefined, "B2") }));
     expect(frames()[1]!.classList.contains("ql-swap")).toBe(true);
-    show(() => ({ a: spec("home", undefined, "A") }));
+    show(() => ({ a: frameSpec("home", undefined, "A") }));
     expect(frames()).toHaveLength(1);
     expect(vi.getTimerCount()).toBe(0);
   });
 
   it("renders the frame structure", () => {
-    const { desk, frame } = mount(one(spec("k", undefined, "x")));
+    const { desk, frame } = mount(one(frameSpec("k", undefined, "x")));
     resizeElement(desk, 300, 200);
     const section = frame();
     expect(section.tagName).toBe("SECTION");
@@ -155,40 +155,40 @@ describe("Desk slots", () => {
 
 describe("DeskFrame placement", () => {
   it("keeps its last rectangle while hidden and shows again from there", () => {
-    const { desk, frame, show } = mount(one(spec("k", undefined, "x", [10, 20, 300, 400])));
+    const { desk, frame, show } = mount(one(frameSpec("k", undefined, "x", [10, 20, 300, 400])));
     resizeElement(desk, 800, 600);
     const element = frame();
-    show(one(spec("k", undefined, "x", null)));
+    show(one(frameSpec("k", undefined, "x", null)));
     expect(frame()).toBe(element);
     expect(element.classList.contains("ql-hidden")).toBe(true);
     expect(geometry(element)).toEqual(["10px", "20px", "300px", "400px"]);
 
-    show(one(spec("k", undefined, "x", [30, 40, 50, 60])));
+    show(one(frameSpec("k", undefined, "x", [30, 40, 50, 60])));
     expect(element.classList.contains("ql-hidden")).toBe(false);
     expect(geometry(element)).toEqual(["30px", "40px", "50px", "60px"]);
   });
 
   it("stands at the corner with no size when first created hidden, then takes its rectangle", () => {
-    const { desk, frame, show } = mount(one(spec("none", undefined, null, null)));
+    const { desk, frame, show } = mount(one(frameSpec("none", undefined, null, null)));
     resizeElement(desk, 800, 600);
     const element = frame();
     expect(element.className).toBe("ql-win framed ql-hidden");
     expect(geometry(element)).toEqual(["0px", "0px", "0px", "0px"]);
-    show(one(spec("none", undefined, null, [248, 0, 824, 608])));
+    show(one(frameSpec("none", undefined, null, [248, 0, 824, 608])));
     expect(frame()).toBe(element);
     expect(geometry(element)).toEqual(["248px", "0px", "824px", "608px"]);
   });
 
   it("draws negative sizes as 0 and keeps negative positions", () => {
-    const { desk, frame } = mount(one(spec("k", undefined, "x", [-8, -3, -20, -1])));
+    const { desk, frame } = mount(one(frameSpec("k", undefined, "x", [-8, -3, -20, -1])));
     resizeElement(desk, 100, 100);
     expect(geometry(frame())).toEqual(["-8px", "-3px", "0px", "0px"]);
   });
 
   it("moves and hides in the same rendering that starts a content transition", () => {
-    const { desk, frame, show } = mount(one(spec("home", undefined, "home", [0, 0, 386, 608])));
+    const { desk, frame, show } = mount(one(frameSpec("home", undefined, "home", [0, 0, 386, 608])));
     resizeElement(desk, 1072, 608);
-    show(one(spec("small", undefined, "small", [0, 0, 236, 132])));
+    show(one(frameSpec("small", undefined, "small", [0, 0, 236, 132])));
     expect(geometry(frame())).toEqual(["0px", "0px", "236px", "132px"]);
     expect(frame().classList.contains("ql-swap")).toBe(true);
   });
@@ -205,16 +205,16 @@ describe("DeskFrame content transitions", () => {
   const classes = (element: HTMLElement) => element.className;
 
   it("shows fresh content of the same identity at once, without a class", () => {
-    const { frame, to } = settled(spec("tree", undefined, "old"));
-    to(spec("tree", undefined, "new"));
+    const { frame, to } = settled(frameSpec("tree", undefined, "old"));
+    to(frameSpec("tree", undefined, "new"));
     expect(body(frame())).toBe("new");
     expect(classes(frame())).toBe("ql-win framed");
     expect(vi.getTimerCount()).toBe(0);
   });
 
   it("recalibrates within a kind: new content at once, ql-recal for 160 ms", () => {
-    const { frame, to } = settled(spec("page", "cloud", "Cloud"));
-    to(spec("page", "inbox", "Inbox"));
+    const { frame, to } = settled(frameSpec("page", "cloud", "Cloud"));
+    to(frameSpec("page", "inbox", "Inbox"));
     expect(body(frame())).toBe("Inbox");
     expect(classes(frame())).toBe("ql-win framed ql-recal");
     advance(159);
@@ -224,10 +224,10 @@ describe("DeskFrame content transitions", () => {
   });
 
   it("restarts the 160 ms with the newer content on another recalibration", () => {
-    const { frame, to } = settled(spec("page", "cloud", "Cloud"));
-    to(spec("page", "inbox", "Inbox"));
+    const { frame, to } = settled(frameSpec("page", "cloud", "Cloud"));
+    to(frameSpec("page", "inbox", "Inbox"));
     advance(100);
-    to(spec("page", "timers", "Timers"));
+    to(frameSpec("page", "timers", "Timers"));
     expect(body(frame())).toBe("Timers");
     advance(159);
     expect(frame().classList.contains("ql-recal")).toBe(true);
@@ -236,8 +236,8 @@ describe("DeskFrame content transitions", () => {
   });
 
   it("swaps to another kind: old content under ql-swap for 390 ms, then the new", () => {
-    const { frame, to } = settled(spec("home", undefined, "home"));
-    to(spec("small", undefined, "small"));
+    const { frame, to } = settled(frameSpec("home", undefined, "home"));
+    to(frameSpec("small", undefined, "small"));
     expect(body(frame())).toBe("home");
     expect(classes(frame())).toBe("ql-win framed ql-swap");
     advance(389);
@@ -249,10 +249,10 @@ describe("DeskFrame content transitions", () => {
   });
 
   it("drops the swap at once when the shown identity comes back before it completes", () => {
-    const { frame, to } = settled(spec("home", undefined, "home"));
-    to(spec("small", undefined, "small"));
+    const { frame, to } = settled(frameSpec("home", undefined, "home"));
+    to(frameSpec("small", undefined, "small"));
     advance(200);
-    to(spec("home", undefined, "home again"));
+    to(frameSpec("home", undefined, "home again"));
     expect(body(frame())).toBe("home again");
     expect(classes(frame())).toBe("ql-win framed");
     advance(1000);
@@ -261,10 +261,10 @@ describe("DeskFrame content transitions", () => {
   });
 
   it("completes a swap 390 ms after the last rendering of its frame", () => {
-    const { frame, to } = settled(spec("home", undefined, "home"));
-    to(spec("small", undefined, "small 1"));
+    const { frame, to } = settled(frameSpec("home", undefined, "home"));
+    to(frameSpec("small", undefined, "small 1"));
     advance(300);
-    to(spec("small", undefined, "small 2"));
+    to(frameSpec("small", undefined, "small 2"));
     advance(389);
     expect(body(frame())).toBe("home");
     expect(frame().classList.contains("ql-swap")).toBe(true);
@@ -274,11 +274,11 @@ describe("DeskFrame content transitions", () => {
   });
 
   it("turns a pending swap into a recalibration when the kind returns with another key", () => {
-    const { frame, to } = settled(spec("page", "cloud", "Cloud"));
-    to(spec("none", undefined, null, null));
+    const { frame, to } = settled(frameSpec("page", "cloud", "Cloud"));
+    to(frameSpec("none", undefined, null, null));
     expect(classes(frame())).toBe("ql-win framed ql-swap ql-hidden");
     advance(100);
-    to(spec("page", "inbox", "Inbox"));
+    to(frameSpec("page", "inbox", "Inbox"));
     expect(body(frame())).toBe("Inbox");
     expect(classes(frame())).toBe("ql-win framed ql-recal");
     advance(160);
@@ -286,17 +286,17 @@ describe("DeskFrame content transitions", () => {
   });
 
   it("counts a new content object as a change even when it looks the same", () => {
-    const { frame, to } = settled(spec("page", "cloud", "Cloud"));
-    to(spec("page", "inbox", "Inbox"));
+    const { frame, to } = settled(frameSpec("page", "cloud", "Cloud"));
+    to(frameSpec("page", "inbox", "Inbox"));
     advance(100);
     // Same identity, equal-looking new node: a run of the rules that clears the mark.
-    to(spec("page", "inbox", "Inbox"));
+    to(frameSpec("page", "inbox", "Inbox"));
     expect(classes(frame())).toBe("ql-win framed");
   });
 
   it("cancels a pending swap when the desk is unmounted", () => {
-    const { to, unmount } = settled(spec("home", undefined, "home"));
-    to(spec("small", undefined, "small"));
+    const { to, unmount } = settled(frameSpec("home", undefined, "home"));
+    to(frameSpec("small", undefined, "small"));
     unmount();
     expect(vi.getTimerCount()).toBe(0);
   });
@@ -320,11 +320,11 @@ describe("DeskFrame under StrictMode's doubled effects", () => {
         <Desk layout={layout} />
       </StrictMode>
     );
-    const view = render(wrap(one(spec("page", "cloud", "Cloud"))));
+    const view = render(wrap(one(frameSpec("page", "cloud", "Cloud"))));
     const desk = view.container.querySelector<HTMLElement>(".ql-desk")!;
     resizeElement(desk, 800, 600);
     advance(100);
-    view.rerender(wrap(one(spec(kind, key, kind === "page" ? "Inbox" : "Small"))));
+    view.rerender(wrap(one(frameSpec(kind, key, kind === "page" ? "Inbox" : "Small"))));
     const frame = desk.querySelector<HTMLElement>("section")!;
     expect(frame.className).toBe(expected);
     expect(body(frame)).toBe(shownText);
