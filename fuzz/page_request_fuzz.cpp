@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "config/url.hpp"
 #include "permissions/check.hpp"
 #include "permissions/glob.hpp"
+#include "url/url.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view document =
       second == std::string_view::npos ? input : input.substr(second + 1);
 
-  (void)mirzu::config::parseUrl(document);
+  (void)mirzu::url::parseUrl(document);
   (void)mirzu::permissions::globMatch(command, key);
 
   constexpr std::string_view kLocal[] = {"mirzu://localhost"};

@@ -15,8 +15,8 @@ Version readVersionOrFault(std::string_view text, std::source_location where) {
   return std::move(*version);
 }
 
-Url readUrlOrFault(std::string_view text, std::source_location where) {
-  std::optional<Url> url = parseUrl(text);
+url::Url readUrlOrFault(std::string_view text, std::source_location where) {
+  std::optional<url::Url> url = url::parseUrl(text);
   if (!url) {
     platform::reportFault(
         "unreadable development server address \"" + std::string(text) + "\": not a URL", where);

@@ -3,8 +3,8 @@
 #include <source_location>
 #include <string_view>
 
-#include "config/url.hpp"
 #include "config/version.hpp"
+#include "url/url.hpp"
 
 namespace mirzu::config {
 
@@ -14,7 +14,7 @@ Version readVersionOrFault(std::string_view text,
                            std::source_location where = std::source_location::current());
 
 // Reads the configured development server address likewise.
-Url readUrlOrFault(std::string_view text,
-                   std::source_location where = std::source_location::current());
+url::Url readUrlOrFault(std::string_view text,
+                        std::source_location where = std::source_location::current());
 
 }  // namespace mirzu::config

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "assets/asset_table.hpp"
-#include "config/url.hpp"
 #include "config/version.hpp"
 #include "permissions/grant_table.hpp"
+#include "url/url.hpp"
 
 namespace mirzu::config {
 
@@ -88,7 +88,7 @@ struct Configuration {
   std::string identifier;
   std::vector<WindowConfig> windows;
   SecurityConfig security;
-  Url devUrl;
+  url::Url devUrl;
   std::string frontendDist;
   std::vector<std::string> icons;
 };

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "config/url.hpp"
 #include "permissions/commands.hpp"
 #include "permissions/glob.hpp"
+#include "url/url.hpp"
 
 namespace mirzu::permissions {
 
@@ -42,10 +42,10 @@ std::string printable(std::string_view command) {
 }
 
 bool isLocal(std::string_view documentUrl, std::span<const std::string_view> localOrigins) {
-  const std::optional<config::Origin> document = config::originOf(documentUrl);
+  const std::optional<url::Origin> document = url::originOf(documentUrl);
   if (!document) return false;
   return std::any_of(localOrigins.begin(), localOrigins.end(),
-                     [&](std::string_view local) { return config::originOf(local) == document; });
+                     [&](std::string_view local) { return url::originOf(local) == document; });
 }
 
 bool anyMatches(std::span<const std::string_view> patterns, std::string_view label) {

@@ -1,9 +1,9 @@
-#include "config/url.hpp"
+#include "url/url.hpp"
 
 #include <algorithm>
 #include <charconv>
 
-namespace mirzu::config {
+namespace mirzu::url {
 
 namespace {
 
@@ -159,4 +159,4 @@ std::optional<Origin> originOf(std::string_view url) {
   return parsed ? originOf(*parsed) : std::nullopt;
 }
 
-}  // namespace mirzu::config
+}  // namespace mirzu::url

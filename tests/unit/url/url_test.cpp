@@ -1,8 +1,8 @@
-#include "config/url.hpp"
+#include "url/url.hpp"
 
 #include <gtest/gtest.h>
 
-namespace mirzu::config {
+namespace mirzu::url {
 namespace {
 
 TEST(ParseUrl, ReadsAbsoluteAddresses) {
@@ -88,4 +88,4 @@ TEST(OriginOf, ComparesSchemeHostAndEffectivePort) {
 }
 
 }  // namespace
-}  // namespace mirzu::config
+}  // namespace mirzu::url

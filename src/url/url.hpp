@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace mirzu::config {
+namespace mirzu::url {
 
 // An absolute URL, parsed by the generic syntax: scheme ":" ["//" host [":" port]] path
 // ["?" query] ["#" fragment]. Scheme and host are lower case; a port that is the scheme's default
@@ -38,4 +38,4 @@ struct Origin {
 std::optional<Origin> originOf(const Url& url);
 std::optional<Origin> originOf(std::string_view url);
 
-}  // namespace mirzu::config
+}  // namespace mirzu::url
