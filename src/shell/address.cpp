@@ -5,12 +5,6 @@
 namespace mirzu::shell {
 namespace {
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // The length of a leading "scheme:" (RFC 3986: a letter, then letters, digits, "+", "-", "."),
 // or 0 when there is none.
 std::size_t schemeLength(std::string_view url) {
@@ -31,20 +25,6 @@ int hexValue(char c) {
 }
 
 }  // namespace
-
-std::optional<std::string> originOf(std::string_view url) {
-  const std::size_t scheme = schemeLength(url);
-  if (scheme == 0 || url.substr(scheme, 3) != "://") return std::nullopt;
-  const std::size_t hostStart = scheme + 3;
-  std::size_t hostEnd = url.find_first_of("/?#", hostStart);
-  if (hostEnd == std::string_view::npos) hostEnd = url.size();
-  std::string_view authority = url.substr(hostStart, hostEnd - hostStart);
-  // Credentials are not part of an origin.
-  if (const auto at = authority.rfind('@'); at != std::string_view::npos)
-    authority = authority.substr(at + 1);
-  if (authority.empty()) return std::nullopt;
-  return lower(url.substr(0, scheme)) + "://" + lower(authority);
-}
 
 std::string resolveStartUrl(std::string_view windowUrl, std::string_view origin) {
   if (schemeLength(windowUrl) != 0) return std::string(windowUrl);

@@ -10,10 +10,6 @@ namespace mirzu::shell {
 inline constexpr std::string_view kAssetScheme = "mirzu";
 inline constexpr std::string_view kAssetOrigin = "mirzu://localhost";
 
-// "scheme://host[:port]" of a hierarchical address, scheme and host in lower case; nothing for an
-// opaque address (about:blank, data:…), which has no origin of its own.
-std::optional<std::string> originOf(std::string_view url);
-
 // A window's start document: an absolute address stays as it is; an application path is resolved
 // against `origin` ("index.html" → "mirzu://localhost/index.html").
 std::string resolveStartUrl(std::string_view windowUrl, std::string_view origin);

@@ -5,6 +5,7 @@
 #include "assets/serve.hpp"
 #include "shell/address.hpp"
 #include "shell/page_route.hpp"
+#include "url/url.hpp"
 
 namespace mirzu::shell {
 namespace {
@@ -31,7 +32,8 @@ App::App(Builder builder, config::Context context, AppOptions options)
     : builder_(std::move(builder)), context_(std::move(context)), options_(std::move(options)) {
   localOrigins_ = {std::string(kAssetOrigin), std::string(kIpcOrigin)};
   if (kDevelopmentBuild) {
-    if (auto dev = originOf(context_.config.devUrl.text)) localOrigins_.push_back(*dev);
+    if (auto dev = url::originOf(context_.config.devUrl))
+      localOrigins_.push_back(url::originText(*dev));
   }
   for (const auto& origin : localOrigins_) localOriginViews_.push_back(origin);
 }

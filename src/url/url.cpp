@@ -159,4 +159,12 @@ std::optional<Origin> originOf(std::string_view url) {
   return parsed ? originOf(*parsed) : std::nullopt;
 }
 
+std::string originText(const Origin& origin) {
+  std::string text = origin.scheme + "://" + origin.host;
+  if (origin.port && origin.port != defaultPort(origin.scheme)) {
+    text += ":" + std::to_string(*origin.port);
+  }
+  return text;
+}
+
 }  // namespace mirzu::url

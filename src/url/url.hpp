@@ -38,4 +38,7 @@ struct Origin {
 std::optional<Origin> originOf(const Url& url);
 std::optional<Origin> originOf(std::string_view url);
 
+// "scheme://host[:port]", the form a web view writes an origin in (a default port left out).
+std::string originText(const Origin& origin);
+
 }  // namespace mirzu::url

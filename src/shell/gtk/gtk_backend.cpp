@@ -12,6 +12,7 @@
 #include "shell/address.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/page_replies.hpp"
+#include "url/url.hpp"
 
 namespace mirzu::shell::gtk {
 namespace {
@@ -48,8 +49,9 @@ void deliverIpc(PendingIpc& pending) {
     return;
   }
   const std::string& document = window->documentUri();
-  auto reply =
-      std::make_unique<SchemePageReply>(pending.request.get(), originOf(document).value_or("null"));
+  const auto origin = url::originOf(document);
+  auto reply = std::make_unique<SchemePageReply>(pending.request.get(),
+                                                 origin ? url::originText(*origin) : "null");
   pending.backend->events().pageRequested(pending.window, std::move(pending.call), document,
                                           std::move(reply));
 }

@@ -8,6 +8,7 @@
 #include "shell/gtk/gtk_backend.hpp"
 #include "shell/gtk/page_replies.hpp"
 #include "shell/resize_edge.hpp"
+#include "url/url.hpp"
 
 namespace mirzu::shell::gtk {
 namespace {
@@ -340,8 +341,8 @@ void MainWindow::onUriChanged(GObject*, GParamSpec*, gpointer self) {
   if (!uri) return;
   // A navigation inside the document (fragment, history state) keeps its origin; the address of a
   // load still in progress does not count until it commits.
-  const auto current = originOf(window->documentUri_);
-  if (current && current == originOf(uri)) window->documentUri_ = uri;
+  const auto current = url::originOf(window->documentUri_);
+  if (current && current == url::originOf(uri)) window->documentUri_ = uri;
 }
 
 gboolean MainWindow::onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {

@@ -5,27 +5,6 @@
 namespace mirzu::shell {
 namespace {
 
-TEST(OriginOf, HierarchicalAddresses) {
-  struct Case {
-    const char* url;
-    std::optional<std::string> origin;
-  };
-  const Case cases[] = {
-      {"mirzu://localhost/index.html", "mirzu://localhost"},
-      {"mirzu://localhost", "mirzu://localhost"},
-      {"MIRZU://LocalHost/x?y#z", "mirzu://localhost"},
-      {"http://127.0.0.1:8080/page", "http://127.0.0.1:8080"},
-      {"http://user:pw@example.com/", "http://example.com"},
-      {"https://example.com?q", "https://example.com"},
-      {"about:blank", std::nullopt},
-      {"data:text/html,hi", std::nullopt},
-      {"", std::nullopt},
-      {"index.html", std::nullopt},
-      {"file:///tmp/x", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(originOf(c.url), c.origin) << c.url;
-}
-
 TEST(ResolveStartUrl, ApplicationPathsLandOnTheOrigin) {
   EXPECT_EQ(resolveStartUrl("index.html", "mirzu://localhost"), "mirzu://localhost/index.html");
   EXPECT_EQ(resolveStartUrl("/index.html", "mirzu://localhost"), "mirzu://localhost/index.html");

@@ -87,5 +87,25 @@ TEST(OriginOf, ComparesSchemeHostAndEffectivePort) {
   EXPECT_FALSE(originOf(""));
 }
 
+TEST(OriginText, WrittenAsTheWebViewWritesIt) {
+  struct Case {
+    const char* url;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"mirzu://localhost/index.html", "mirzu://localhost"},
+      {"MIRZU://LocalHost/x?y#z", "mirzu://localhost"},
+      {"http://127.0.0.1:8080/page", "http://127.0.0.1:8080"},
+      {"http://localhost:80/", "http://localhost"},
+      {"https://example.com:443?q", "https://example.com"},
+      {"ipc://localhost:7/a", "ipc://localhost:7"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Origin> origin = originOf(c.url);
+    ASSERT_TRUE(origin) << c.url;
+    EXPECT_EQ(originText(*origin), c.text) << c.url;
+  }
+}
+
 }  // namespace
 }  // namespace mirzu::url
