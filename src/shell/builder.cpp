@@ -2,7 +2,7 @@
 
 #include "platform/fault.hpp"
 #include "shell/injected_scripts.hpp"
-#include "shell/json_reader.hpp"
+#include "shell/json_text.hpp"
 #include "shell/request_key.hpp"
 
 namespace mirzu::shell {

@@ -1,7 +1,7 @@
 #include "shell/wire.hpp"
 
 #include "shell/address.hpp"
-#include "shell/json_reader.hpp"
+#include "shell/json_text.hpp"
 
 namespace mirzu::shell {
 
@@ -15,39 +15,44 @@ std::optional<std::string> commandFromIpcUrl(std::string_view url) {
   return command;
 }
 
+namespace {
+
+// The text of member `name` of `object` when it is a string; `missing` when there is no such
+// member; nothing when it is there but not a string.
+std::optional<std::optional<std::string>> stringMember(const nlohmann::json& object,
+                                                       std::string_view name) {
+  const auto member = object.find(name);
+  if (member == object.end()) return std::optional<std::string>();
+  if (!member->is_string()) return std::nullopt;
+  return std::optional<std::string>(member->get_ref<const std::string&>());
+}
+
+}  // namespace
+
 std::optional<WireCall> parseChannelMessage(std::string_view json) {
-  auto members = readJsonObject(json);
-  if (!members) return std::nullopt;
+  const auto message = readJson(json);
+  if (!message || !message->is_object()) return std::nullopt;
+  const auto command = stringMember(*message, "cmd");
+  if (!command || !*command || (*command)->empty()) return std::nullopt;
+  auto key = stringMember(*message, "key");
+  if (!key) return std::nullopt;
   WireCall call;
-  const auto cmd = members->find("cmd");
-  if (!cmd) return std::nullopt;
-  auto command = readJsonString(*cmd);
-  if (!command || command->empty()) return std::nullopt;
-  call.command = std::move(*command);
-  if (const auto key = members->find("key")) {
-    auto text = readJsonString(*key);
-    if (!text) return std::nullopt;
-    call.key = std::move(*text);
-  }
-  if (const auto args = members->find("args")) call.args = std::string(*args);
+  call.command = std::move(**command);
+  call.key = std::move(*key);
+  if (const auto args = message->find("args"); args != message->end()) call.args = jsonText(*args);
   return call;
 }
 
 std::optional<CallArguments> readArguments(std::string_view json) {
-  const auto first = json.find_first_not_of(" \t\r\n");
-  const std::string_view trimmed =
-      first == std::string_view::npos
-          ? std::string_view{}
-          : json.substr(first, json.find_last_not_of(" \t\r\n") + 1 - first);
   CallArguments out;
-  if (trimmed.empty() || trimmed == "null") return out;
-  auto members = readJsonObject(trimmed);
-  if (!members) return std::nullopt;
-  if (const auto label = members->find("label")) {
-    auto text = readJsonString(*label);
-    if (!text) return std::nullopt;
-    out.label = std::move(*text);
-  }
+  if (json.find_first_not_of(" \t\r\n") == std::string_view::npos) return out;
+  const auto args = readJson(json);
+  if (!args) return std::nullopt;
+  if (args->is_null()) return out;
+  if (!args->is_object()) return std::nullopt;
+  auto label = stringMember(*args, "label");
+  if (!label) return std::nullopt;
+  out.label = std::move(*label);
   return out;
 }
 

@@ -34,6 +34,11 @@ TEST(ParseChannelMessage, ReadsCommandKeyAndArguments) {
   ASSERT_TRUE(keyless);
   EXPECT_EQ(keyless->key, std::nullopt);
   EXPECT_EQ(keyless->args, "");
+
+  // The arguments go on as JSON text that reads back to the same value.
+  auto nested = parseChannelMessage(R"({"cmd":"c","args":{"label":"a","x":[1,{"y":null}]}})");
+  ASSERT_TRUE(nested);
+  EXPECT_EQ(nested->args, R"({"label":"a","x":[1,{"y":null}]})");
 }
 
 TEST(ParseChannelMessage, RefusesUnreadableMessages) {
@@ -56,9 +61,14 @@ TEST(ReadArguments, LabelOrNothing) {
       {"{}", true, std::nullopt},
       {R"({"label":"main"})", true, "main"},
       {R"({"other":[1,2],"label":"main"})", true, "main"},
+      {R"({"label":"other","label":"main"})", true, "main"},
+      // JSON.stringify escapes a lone surrogate; JSON.parse takes it, and so does the shell.
+      {R"({"label":"main","note":"\ud800"})", true, "main"},
+      {R"({"label":"\ud83d"})", true, "\xEF\xBF\xBD"},
       {R"({"label":3})", false, std::nullopt},
       {"[1]", false, std::nullopt},
       {"nul", false, std::nullopt},
+      {"\"main\"", false, std::nullopt},
       {"{\"label\":\"main\"", false, std::nullopt},
   };
   for (const auto& c : cases) {
