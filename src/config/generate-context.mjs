@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Turns the configuration file into the C++ construction of the Context. Every key is checked
-// against the schema below: an unknown key, a missing key or a value of the wrong type stops the
-// build with the key's path, so the file and the record never drift apart.
+// against the schema below: an unknown, missing or repeated key, a value of the wrong type and
+// sizes that contradict each other stop the build with the key's path, so the file and the record
+// never drift apart.
 //
 //   node generate-context.mjs --config FILE --project-root DIR --package-name NAME [--out FILE.cpp]
 //
@@ -154,6 +155,78 @@ function checkRecord(value, path, schema) {
   for (const [key, kind] of schema) kind.check(value[key], `${path}.${key}`);
 }
 
+// A window's size must lie within its limits, and the limits must leave room for a size.
+function checkSizeLimits(window, path, axis) {
+  const size = axis.toLowerCase();
+  const min = window[`min${axis}`];
+  const max = window[`max${axis}`];
+  if (min !== null && min > window[size]) {
+    fail(`${path}.min${axis}`, `${min} is above ${size} ${window[size]}`);
+  }
+  if (min !== null && max !== null && max < min) {
+    fail(`${path}.max${axis}`, `${max} is below min${axis} ${min}`);
+  }
+  if (max !== null && max < window[size]) {
+    fail(`${path}.max${axis}`, `${max} is below ${size} ${window[size]}`);
+  }
+}
+
+const abbreviated = (text) => {
+  const line = text.replace(/\s+/g, ' ');
+  return line.length > 40 ? `${line.slice(0, 37)}...` : line;
+};
+
+// JSON.parse keeps the last of two equal keys without a word. This walks the (already parsed, so
+// well-formed) text and fails on the first key that an object repeats, naming both values.
+function checkNoRepeatedKeys(text) {
+  const open = [];  // per open object or array: its path, and for objects the values seen by key
+  let at = 0;
+  const skipString = () => {
+    const start = at;
+    for (at += 1; text[at] !== '"'; at += text[at] === '\\' ? 2 : 1);
+    at += 1;
+    return JSON.parse(text.slice(start, at));
+  };
+  const memberPath = (frame) =>
+    frame.values ? (frame.path ? `${frame.path}.${frame.key}` : frame.key) : `${frame.path}[${frame.index}]`;
+  // At the end of an object member: compare its value with an earlier one of the same key.
+  const endMember = (frame) => {
+    if (!frame.values || frame.key === null) return;
+    const value = abbreviated(text.slice(frame.valueStart, at).trim());
+    if (frame.values.has(frame.key)) {
+      fail(memberPath(frame), `given twice, ${frame.values.get(frame.key)} and then ${value}`);
+    }
+    frame.values.set(frame.key, value);
+    frame.key = null;
+  };
+  while (at < text.length) {
+    const c = text[at];
+    const frame = open.at(-1);
+    if (c === '"') {
+      const value = skipString();
+      if (frame?.values && frame.expectKey) {
+        frame.key = value;
+        frame.expectKey = false;
+        frame.valueStart = text.indexOf(':', at) + 1;
+        at = frame.valueStart;
+      }
+      continue;
+    }
+    if (c === '{' || c === '[') {
+      const path = frame ? memberPath(frame) : '';
+      open.push({ path, values: c === '{' ? new Map() : null, key: null, expectKey: true, index: 0, valueStart: 0 });
+    } else if (c === '}' || c === ']') {
+      endMember(frame);
+      open.pop();
+    } else if (c === ',') {
+      endMember(frame);
+      if (frame.values) frame.expectKey = true;
+      else frame.index += 1;
+    }
+    at += 1;
+  }
+}
+
 export function validate(config, projectRoot) {
   checkObject(config, 'configuration', ['productName', 'version', 'identifier', 'build', 'app', 'bundle']);
   kinds.string.check(config.productName, 'productName');
@@ -188,6 +261,8 @@ export function validate(config, projectRoot) {
     for (const key of ['width', 'height', 'minWidth', 'minHeight', 'maxWidth', 'maxHeight']) {
       if (window[key] !== null && window[key] <= 0) fail(`${path}.${key}`, 'expected a positive size');
     }
+    checkSizeLimits(window, path, 'Width');
+    checkSizeLimits(window, path, 'Height');
   });
   checkRecord(config.app.security, 'app.security', securitySchema);
 
@@ -302,6 +377,7 @@ try {
   } catch (error) {
     throw new ConfigError(`not readable as JSON: ${error.message}`);
   }
+  checkNoRepeatedKeys(readFileSync(options.config, 'utf8'));
   validate(config, options['project-root']);
   if (options.out) {
     const code = generate(config, { source, packageName: options['package-name'] });

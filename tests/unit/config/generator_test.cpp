@@ -61,6 +61,17 @@ TEST(ConfigGenerator, AcceptsTheProjectsConfiguration) {
   EXPECT_EQ(run.output, "");
 }
 
+TEST(ConfigGenerator, AcceptsLimitsThatLeaveRoom) {
+  const std::string base = readFile(MIRZU_CONFIG_FILE);
+  std::string limits = replaced(base, "\"maxWidth\": null", "\"maxWidth\": 1100");
+  limits = replaced(limits, "\"maxHeight\": null", "\"maxHeight\": 700");
+  limits = replaced(limits, "\"minHeight\": 480.0", "\"minHeight\": 700");
+  // Equal names in different objects, and strings that look like keys, are no repeats.
+  limits = replaced(limits, "\"title\": \"Mirzu\",", "\"title\": \"label, \\\"label\\\": {\",");
+  const GeneratorRun run = runGenerator(limits);
+  EXPECT_EQ(run.status, 0) << run.output;
+}
+
 TEST(ConfigGenerator, StopsOnAFileThatDoesNotFitTheRecord) {
   struct Case {
     std::string_view from, to, message;
@@ -95,8 +106,25 @@ TEST(ConfigGenerator, StopsOnAFileThatDoesNotFitTheRecord) {
       {"\"icons/icon.ico\"", "\"icons/missing.ico\"",
        "bundle.icon[3]: no file \"icons/missing.ico\""},
       {"\"label\": \"main\"", "\"label\": \"\"", "app.windows[0].label: labels must be unique"},
-      // The later of two equal keys wins, so this makes the window list a number.
-      {"\"security\": {", "\"windows\": 3, \"security\": {", "app.windows: expected a list"},
+      // Sizes that contradict each other, with the path and both values.
+      {"\"minWidth\": 760.0", "\"minWidth\": 1200",
+       "app.windows[0].minWidth: 1200 is above width 1100"},
+      {"\"minHeight\": 480.0", "\"minHeight\": 701.5",
+       "app.windows[0].minHeight: 701.5 is above height 700"},
+      {"\"maxWidth\": null", "\"maxWidth\": 700",
+       "app.windows[0].maxWidth: 700 is below minWidth 760"},
+      {"\"maxHeight\": null", "\"maxHeight\": 400",
+       "app.windows[0].maxHeight: 400 is below minHeight 480"},
+      {"\"maxWidth\": null", "\"maxWidth\": 900",
+       "app.windows[0].maxWidth: 900 is below width 1100"},
+      // A key given twice, wherever it stands: JSON.parse would keep the last without a word.
+      {"\"security\": {", "\"windows\": 3, \"security\": {", "app.windows: given twice, [ {"},
+      {"\"title\": \"Mirzu\",", "\"title\": \"Mirzu\", \"title\": \"Other\",",
+       "app.windows[0].title: given twice, \"Mirzu\" and then \"Other\""},
+      {"\"version\": \"0.1.0\",", "\"version\": \"0.1.0\", \"version\": \"0.2.0\",",
+       "version: given twice, \"0.1.0\" and then \"0.2.0\""},
+      {"\"devCsp\": null", "\"devCsp\": null, \"devCsp\": null",
+       "app.security.devCsp: given twice, null and then null"},
       {"{", "[", "not readable as JSON"},
   };
   const std::string base = readFile(MIRZU_CONFIG_FILE);
