@@ -76,7 +76,10 @@ std::vector<SourceFile> readDirectory(const fs::path& directory) {
     if (error) throw PackError("cannot list " + directory.string() + ": " + error.message());
     if (!it->is_regular_file()) continue;
     std::string key;
-    for (const fs::path& part : fs::relative(it->path(), directory)) key += "/" + part.string();
+    for (const fs::path& part : fs::relative(it->path(), directory)) {
+      key += '/';
+      key += part.string();
+    }
     files.push_back({std::move(key), readFile(it->path())});
   }
   if (error) throw PackError("cannot list " + directory.string() + ": " + error.message());
