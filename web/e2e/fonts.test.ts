@@ -12,7 +12,8 @@ import { startGallery } from "../gallery/serve";
 import { useAppUnderTest, useServedPages } from "./support/browser";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const dist = path.resolve(here, "../../src/dist");
+// The configured front-end output folder, as the build passes it on.
+const dist = process.env.MIRZU_DIST_DIR ?? path.resolve(here, "../../src/dist");
 
 const RANGES: Record<string, string> = {
   "cyrillic-ext": "U+460-52F,U+1C80-1C8A,U+20B4,U+2DE0-2DFF,U+A640-A69F,U+FE2E-FE2F",
