@@ -114,9 +114,9 @@ std::variant<RequestHead, RequestError> parseRequestHead(std::string_view head) 
       std::size_t length = 0;
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
       if (error != std::errc() || end != value.data() + value.size()) return RequestError{400};
-      if (length > 0) request.hasBody = true;
+      request.contentLength = length;
     } else if (name == "transfer-encoding") {
-      request.hasBody = true;
+      request.chunked = true;
     }
   }
   return request;
@@ -130,8 +130,6 @@ std::string_view reasonPhrase(int status) {
       return "Bad Request";
     case 404:
       return "Not Found";
-    case 405:
-      return "Method Not Allowed";
     case 413:
       return "Content Too Large";
     case 431:
@@ -161,7 +159,6 @@ assets::HttpResponse plainAnswer(int status) {
   assets::HttpResponse response;
   response.status = status;
   response.headers = {{"Content-Type", "text/plain"}};
-  if (status == 405) response.headers.emplace_back("Allow", "GET, HEAD");
   const std::string body = std::string(reasonPhrase(status)) + "\n";
   response.body.assign(body.begin(), body.end());
   return response;

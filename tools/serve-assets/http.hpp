@@ -14,8 +14,9 @@ namespace mirzu::tools {
 struct RequestHead {
   std::string method;
   std::string target;
-  bool keepAlive = true;  // what the client asked for, by version and Connection header
-  bool hasBody = false;   // Content-Length above zero or a Transfer-Encoding
+  bool keepAlive = true;          // what the client asked for, by version and Connection header
+  std::size_t contentLength = 0;  // the body's length by Content-Length
+  bool chunked = false;           // a Transfer-Encoding: the body's length is not known up front
 };
 
 // A request head that cannot be served, and the status to refuse it with.
@@ -38,7 +39,7 @@ std::string_view reasonPhrase(int status);
 // The status line and header block of an answer, Content-Length and Connection included.
 std::string responseHead(const assets::HttpResponse& response, bool keepAlive);
 
-// A short plain-text answer the server gives on its own (bad request, wrong method).
+// A short plain-text answer the server gives on its own (bad request, head too large).
 assets::HttpResponse plainAnswer(int status);
 
 }  // namespace mirzu::tools

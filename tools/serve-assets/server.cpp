@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +34,28 @@ bool sendAll(int fd, std::string_view bytes) {
     if (sent < 0 && errno == EINTR) continue;
     if (sent <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+// Request bodies longer than this end the connection instead of being read past.
+constexpr std::size_t kMaxSkippedBody = 1 << 20;
+
+// Drops `length` bytes of body: first from what has already been received, then from the socket.
+bool skipBody(int fd, std::string& received, std::size_t length) {
+  const std::size_t buffered = std::min(length, received.size());
+  received.erase(0, buffered);
+  length -= buffered;
+  char chunk[8192];
+  while (length > 0) {
+    pollfd watched{fd, POLLIN, 0};
+    const int ready = ::poll(&watched, 1, kIdleTimeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return false;
+    const ssize_t got = ::recv(fd, chunk, std::min(length, sizeof chunk), 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    length -= static_cast<std::size_t>(got);
   }
   return true;
 }
@@ -191,17 +214,15 @@ void LoopbackServer::serveConnection(Connection& connection) {
       break;
     }
     const RequestHead& request = std::get<RequestHead>(parsed);
-    // A request body is never read, so the connection cannot carry another request after it.
-    const bool keepAlive = request.keepAlive && !request.hasBody;
-    const bool isHead = request.method == "HEAD";
-    if (request.method != "GET" && !isHead) {
-      open = sendAnswer(fd, plainAnswer(405), keepAlive, true) && keepAlive;
-      continue;
-    }
+    // The body is never looked at; one of known length is read past so that the connection can
+    // carry the next request, and after one of unknown length the connection ends.
+    const bool keepAlive = request.keepAlive && !request.chunked &&
+                           request.contentLength <= kMaxSkippedBody &&
+                           skipBody(fd, received, request.contentLength);
     const std::string url =
         request.target.starts_with('/') ? origin_ + request.target : request.target;
     const assets::HttpResponse response = answer_(origin_, url);
-    open = sendAnswer(fd, response, keepAlive, !isHead) && keepAlive;
+    open = sendAnswer(fd, response, keepAlive, request.method != "HEAD") && keepAlive;
   }
   ::shutdown(fd, SHUT_WR);
   connection.done = true;

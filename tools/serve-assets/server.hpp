@@ -32,8 +32,9 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// An HTTP/1.1 server on 127.0.0.1 that answers GET and HEAD through `answer`, one thread per
-// connection, with keep-alive.
+// An HTTP/1.1 server on 127.0.0.1 that answers every request through `answer`, whatever its
+// method (as the window's asset origin does; HEAD gets the head alone), one thread per connection,
+// with keep-alive.
 class LoopbackServer {
  public:
   // Gets the origin ("http://127.0.0.1:N") and the request's full address.

@@ -194,13 +194,31 @@ TEST_F(LiveServer, RefusesAnOversizedHead) {
   EXPECT_TRUE(client.answer().first.starts_with("HTTP/1.1 431 "));
 }
 
-TEST_F(LiveServer, RefusesOtherMethodsAndHonoursClose) {
+TEST_F(LiveServer, AnswersEveryMethodAlikeAndHonoursClose) {
   Client client(server_.port());
-  client.send("POST / HTTP/1.1\r\n\r\n");
-  EXPECT_TRUE(client.answer().first.starts_with("HTTP/1.1 405 "));
+  // Bodies are read past, so the connection goes on after each.
+  client.send("POST /p HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello");
+  client.send("OPTIONS /o HTTP/1.1\r\n\r\n");
+  client.send("PROPFIND /f HTTP/1.1\r\nContent-Length: 3\r\n\r\n");
+  client.send("abc");
+  for (const char* path : {"/p", "/o", "/f"}) {
+    auto [head, body] = client.answer();
+    EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\n")) << head;
+    EXPECT_NE(head.find("Connection: keep-alive\r\n"), std::string::npos) << head;
+    EXPECT_EQ(body, server_.origin() + path);
+  }
   client.send("GET / HTTP/1.1\r\nConnection: close\r\n\r\n");
   auto [head, body] = client.answer();
   EXPECT_NE(head.find("Connection: close\r\n"), std::string::npos);
+  EXPECT_TRUE(client.closedByServer());
+}
+
+TEST_F(LiveServer, ABodyOfUnknownLengthEndsTheConnectionAfterTheAnswer) {
+  Client client(server_.port());
+  client.send("PUT /u HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n");
+  auto [head, body] = client.answer();
+  EXPECT_NE(head.find("Connection: close\r\n"), std::string::npos) << head;
+  EXPECT_EQ(body, server_.origin() + "/u");
   EXPECT_TRUE(client.closedByServer());
 }
 
