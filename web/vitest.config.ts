@@ -6,6 +6,6 @@ export default defineConfig({
   server: { fs: { allow: [".."] } },
   test: {
     environment: "jsdom",
-    include: ["src/**/*.test.ts", "src/**/*.test.tsx", "../src/shell/scripts/**/*.test.ts"],
+    include: ["src/**/*.test.ts", "src/**/*.test.tsx", "gallery/**/*.test.ts", "../src/shell/scripts/**/*.test.ts"],
   },
 });

@@ -4,7 +4,7 @@
 // gallery pictures in docs/) with:
 //   UPDATE_REFERENCES=1 npx vitest run --config vitest.browser.config.ts e2e/visual.test.ts
 // then look at the changed images before committing them.
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -12,7 +12,7 @@ import { fileURLToPath } from "node:url";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { compareImages, decodePng, encodePng } from "../gallery/png";
+import { checkAgainstReference } from "../gallery/png";
 import { startGallery, type StaticServer } from "../gallery/serve";
 import { launchBrowser, startAssetServer, type AssetServer } from "./support/browser";
 
@@ -21,9 +21,10 @@ const references = path.join(here, "reference");
 const docs = path.resolve(here, "../../docs");
 const update = process.env.UPDATE_REFERENCES === "1";
 
-// A pixel counts as changed when a channel moves by more than this; a picture may have this share of
-// changed pixels (rasterisation noise) before the check fails.
-const CHANNEL_THRESHOLD = 16;
+// A pixel counts as changed beyond this perceptual difference (pixelmatch's threshold; about a grey
+// step of 16 of 255); a picture may have this share of changed pixels (rasterisation noise) before
+// the check fails.
+const MATCH_THRESHOLD = 0.06;
 const ALLOWED_SHARE = 0.001;
 
 const THEMES = ["paper", "dark"] as const;
@@ -69,15 +70,18 @@ async function check(name: string, png: Buffer, alsoWrite?: string): Promise<voi
   if (!existsSync(file)) {
     throw new Error(`no reference image ${file}; create it with UPDATE_REFERENCES=1 and review it`);
   }
-  const actual = decodePng(png);
-  const expected = decodePng(readFileSync(file));
-  const diff = compareImages(actual, expected, CHANNEL_THRESHOLD);
-  if (diff.differing > diff.total * ALLOWED_SHARE) {
-    const out = path.join(tmpdir(), "mirzu-visual");
-    mkdirSync(out, { recursive: true });
-    writeFileSync(path.join(out, `${name}.actual.png`), png);
-    writeFileSync(path.join(out, `${name}.diff.png`), encodePng(diff.picture));
-    expect.fail(`${name}: ${diff.differing} of ${diff.total} pixels differ; see ${out}/${name}.{actual,diff}.png`);
+  const result = checkAgainstReference({
+    name,
+    png,
+    referenceFile: file,
+    outDir: path.join(tmpdir(), "mirzu-visual"),
+    threshold: MATCH_THRESHOLD,
+    allowedShare: ALLOWED_SHARE,
+  });
+  if (result.written) {
+    expect.fail(
+      `${name}: ${result.differing} of ${result.total} pixels differ; see ${result.written.actual} and ${result.written.difference}`,
+    );
   }
 }
 
