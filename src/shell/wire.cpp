@@ -35,10 +35,12 @@ std::optional<WireCall> parseChannelMessage(std::string_view json) {
   const auto command = stringMember(*message, "cmd");
   if (!command || !*command || (*command)->empty()) return std::nullopt;
   auto key = stringMember(*message, "key");
-  if (!key) return std::nullopt;
+  auto document = stringMember(*message, "document");
+  if (!key || !document) return std::nullopt;
   WireCall call;
   call.command = std::move(**command);
   call.key = std::move(*key);
+  call.senderDocument = std::move(*document);
   if (const auto args = message->find("args"); args != message->end()) call.args = jsonText(*args);
   return call;
 }
