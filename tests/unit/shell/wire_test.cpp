@@ -30,9 +30,12 @@ TEST(ParseChannelMessage, ReadsCommandKeyAndArguments) {
   EXPECT_EQ(call->key, "k");
   EXPECT_EQ(call->args, R"({"label":"main"})");
 
-  auto keyless = parseChannelMessage(R"({"cmd":"window|close"})");
+  EXPECT_EQ(call->senderDocument, std::nullopt);
+
+  auto keyless = parseChannelMessage(R"({"cmd":"window|close","document":"mirzu://localhost/"})");
   ASSERT_TRUE(keyless);
   EXPECT_EQ(keyless->key, std::nullopt);
+  EXPECT_EQ(keyless->senderDocument, "mirzu://localhost/");
   EXPECT_EQ(keyless->args, "");
 
   // The arguments go on as JSON text that reads back to the same value.
@@ -42,8 +45,9 @@ TEST(ParseChannelMessage, ReadsCommandKeyAndArguments) {
 }
 
 TEST(ParseChannelMessage, RefusesUnreadableMessages) {
-  for (const char* text : {"null", "\"window|close\"", R"({"key":"k"})", R"({"cmd":""})",
-                           R"({"cmd":3})", R"({"cmd":"x","key":7})", "{"})
+  for (const char* text :
+       {"null", "\"window|close\"", R"({"key":"k"})", R"({"cmd":""})", R"({"cmd":3})",
+        R"({"cmd":"x","key":7})", R"({"cmd":"x","document":null})", "{"})
     EXPECT_FALSE(parseChannelMessage(text)) << text;
 }
 
