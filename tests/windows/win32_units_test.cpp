@@ -4,10 +4,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/wide_text_windows.hpp"
 #include "shell/profile.hpp"
 #include "shell/win32/hit_test.hpp"
+#include "shell/win32/main_window.hpp"
 #include "shell/win32/profile_folder.hpp"
 #include "shell/win32/runtime_detection.hpp"
 
@@ -146,6 +148,52 @@ TEST(ProfileFoldersFor, IsInTheUsersLocalApplicationDataFolder) {
   ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
   EXPECT_NE(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES);
   RemoveDirectoryW(wide.c_str());
+}
+
+class NoEvents final : public MainWindowEvents {
+ public:
+  void windowDestroyed(WindowId) override {}
+  void sessionEnding() override {}
+};
+
+TEST(MainWindow, CarriesTheGivenIconInItsOwnColours) {
+  config::WindowConfig config;
+  config.title = "Mirzu";
+  config::RgbaImage image{32, 32, std::vector<std::uint8_t>(32 * 32 * 4, 0)};
+  // Opaque red in the top-left pixel, half-transparent blue in the next, clear elsewhere.
+  image.pixels[0] = 0xff;
+  image.pixels[3] = 0xff;
+  image.pixels[6] = 0xff;
+  image.pixels[7] = 0x80;
+  WindowSpec plan;
+  plan.config = &config;
+  plan.icon = &image;
+  NoEvents events;
+  auto window = MainWindow::create(plan, 1, events);
+  ASSERT_TRUE(window.ok()) << window.error().reason;
+
+  const auto icon =
+      reinterpret_cast<HICON>(SendMessageW(window.value()->handle(), WM_GETICON, ICON_BIG, 0));
+  ASSERT_NE(icon, nullptr);
+  ICONINFO parts{};
+  ASSERT_TRUE(GetIconInfo(icon, &parts));
+  ASSERT_NE(parts.hbmColor, nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 32;
+  info.bmiHeader.biHeight = -32;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint8_t> bgra(32 * 32 * 4, 0);
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetDIBits(screen, parts.hbmColor, 0, 32, bgra.data(), &info, DIB_RGB_COLORS), 32);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(parts.hbmColor);
+  DeleteObject(parts.hbmMask);
+  EXPECT_EQ(
+      (std::vector<std::uint8_t>(bgra.begin(), bgra.begin() + 12)),
+      (std::vector<std::uint8_t>{0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00, 0x80, 0, 0, 0, 0}));
 }
 
 }  // namespace
