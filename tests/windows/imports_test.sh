@@ -8,7 +8,8 @@ headers=$("$objdump" -p "$exe")
 failures=0
 grep -q '^Magic[[:space:]]*020b' <<<"$headers" || { echo "not PE32+ (x86-64)" >&2; failures=1; }
 grep -q '^Subsystem[[:space:]]*00000002' <<<"$headers" || { echo "not the GUI subsystem" >&2; failures=1; }
-system_dlls=" advapi32.dll bcrypt.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll "
+# Known DLLs only: the system loads them from its own folder, never from beside the executable.
+system_dlls=" advapi32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll user32.dll "
 while read -r dll; do
   if [[ "$system_dlls" != *" ${dll,,} "* ]]; then
     echo "imports $dll, which Windows does not ship" >&2
