@@ -99,11 +99,11 @@ TEST_F(PageRouteTest, UnreadableArgumentsOfAnAllowedRequestChangeNothing) {
 // The request is judged by the window's document, so any other sender is dropped unheard.
 TEST_F(PageRouteTest, ARequestSentByAnotherDocumentThanTheWindowsIsDropped) {
   const struct {
-    std::string_view sender;
+    std::string sender;
     Kind kind;
   } cases[] = {
-      {"mirzu://localhost", Kind::Run},  // the engine's Origin header: the same origin
-      {"mirzu://localhost/index.html#timers", Kind::Run},
+      {std::string(kAssetOrigin), Kind::Run},  // the engine's Origin header: the same origin
+      {std::string(kAssetOrigin) + "/index.html#timers", Kind::Run},
       {"null", Kind::Drop},                            // a data: sub-frame, or any opaque origin
       {"http://127.0.0.1:8000", Kind::Drop},           // a cross-origin sub-frame
       {"", Kind::Drop},                                // no sender stamped at all
