@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build run test format clean
+.PHONY: all deps build windows run test format clean
 
 all: build
 
@@ -14,15 +14,23 @@ build: deps
 	@cmake --preset dev >/dev/null
 	@cmake --build --preset dev -j $(JOBS)
 
+# The Windows executable, cross-built; it compiles what the host build's packer and configuration
+# generator wrote, so the host build comes first.
+windows: build
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+
 run: build
 	@scripts/run-app
 
-# Every test runs once: one that fails only under load is a fault to find, never to retry.
-test: build
+# Every test runs once: one that fails only under load is a fault to find, never to retry. The
+# Windows suites run under Wine after the host's.
+test: build windows
 	@ctest --preset dev -j $(JOBS)
+	@ctest --preset windows -j $(JOBS)
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf build src/dist
+	rm -rf build build-windows src/dist

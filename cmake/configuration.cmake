@@ -6,6 +6,8 @@
 #     MIRZU_FRONTEND_DIST   build.frontendDist, absolute (it is relative to the file's folder)
 #     MIRZU_BUNDLE_ICONS    bundle.icon, absolute (relative to the project root), in order
 #     MIRZU_ICON_FILE       the first ".ico" of bundle.icon: the executable's icon group
+#     MIRZU_PRODUCT_NAME    productName
+#     MIRZU_VERSION         version
 function(mirzu_read_configuration config_file)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${config_file})
   file(READ ${config_file} text)
@@ -44,12 +46,21 @@ function(mirzu_read_configuration config_file)
       endif()
     endforeach()
   endif()
-  if(NOT icon_file)
-    message(FATAL_ERROR "${config_file}: bundle.icon: no \".ico\" file for the executable's icon")
+  if(NOT icon_file OR NOT EXISTS ${icon_file})
+    message(FATAL_ERROR "${config_file}: bundle.icon: no existing \".ico\" file for the "
+                        "executable's icon")
   endif()
+  foreach(key productName version)
+    string(JSON value_${key} ERROR_VARIABLE error GET "${text}" ${key})
+    if(error)
+      message(FATAL_ERROR "${config_file}: ${key}: ${error}")
+    endif()
+  endforeach()
 
   set(MIRZU_CONFIG_FILE ${config_file} PARENT_SCOPE)
   set(MIRZU_FRONTEND_DIST ${dist_dir} PARENT_SCOPE)
   set(MIRZU_BUNDLE_ICONS ${icons} PARENT_SCOPE)
   set(MIRZU_ICON_FILE ${icon_file} PARENT_SCOPE)
+  set(MIRZU_PRODUCT_NAME ${value_productName} PARENT_SCOPE)
+  set(MIRZU_VERSION ${value_version} PARENT_SCOPE)
 endfunction()

@@ -162,7 +162,8 @@ std::optional<Origin> originOf(std::string_view url) {
 std::string originText(const Origin& origin) {
   std::string text = origin.scheme + "://" + origin.host;
   if (origin.port && origin.port != defaultPort(origin.scheme)) {
-    text += ":" + std::to_string(*origin.port);
+    text += ':';
+    text += std::to_string(*origin.port);
   }
   return text;
 }
