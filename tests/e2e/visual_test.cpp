@@ -1,0 +1,123 @@
+// The real window against Chromium: each state the user reaches by hand (start, navigation, theme
+// change, maximize and restore, a live edge resize) must look as Chromium draws the same state
+// through build/serve-assets, glyph antialiasing aside, with the scan-line overlay intact.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "page.hpp"
+#include "picture.hpp"
+#include "session.hpp"
+#include "visual.hpp"
+#include "wait.hpp"
+
+namespace mirzu::e2e {
+namespace {
+
+// The overlay's colour in each theme (the --scan token).
+constexpr ScanColour kPaperScan{{0x2B, 0x28, 0x22}, 0x08};
+constexpr ScanColour kDarkScan{{0x00, 0x00, 0x00}, 0x2E};
+
+std::filesystem::path failureDir() {
+  return std::filesystem::temp_directory_path() / "mirzu-window-visual";
+}
+
+class Visual : public ::testing::Test {
+ protected:
+  // Waits until the window shows the state `name` as Chromium draws it, then checks the overlay.
+  // The pointer goes to the screen's bottom-left corner first: hover colours are not the state.
+  // Returns the state's reference, for the next click.
+  Reference expectShows(const std::string& name, ScanColour scan) {
+    Reference reference = Reference::load(name);
+    x.movePointer({0, VirtualDisplay::kHeight - 1});
+    Picture window;
+    Comparison last;
+    const bool shown = waitUntil(
+        [&] {
+          const auto shot = x.shot(run.window);
+          if (!shot) return false;
+          window = Picture::ofShot(*shot);
+          last = compare(window, reference);
+          return last.matches();
+        },
+        20s, 100ms);
+    if (!shown) {
+      std::filesystem::create_directories(failureDir());
+      window.writePng(failureDir() / (name + ".window.png"));
+      last.difference.writePng(failureDir() / (name + ".difference.png"));
+      ADD_FAILURE() << name << ": the window does not look as Chromium draws it: " << last.describe()
+                    << "\nsee " << (failureDir() / name).string()
+                    << ".{window,difference}.png (differences in red, text ink in blue)";
+    }
+    const Desk desk = Desk::ofWindow(window.width(), window.height());
+    const ScanLines lines = checkScanLines(window, {desk.left, desk.top, desk.width, desk.height},
+                                           scan, reference.textAreas());
+    EXPECT_EQ(lines.wrong, 0) << name << ": " << lines.describe();
+    // Most of the desk is bare fill: a third of its rows are lines there.
+    EXPECT_GT(lines.right, static_cast<long>(desk.width) * desk.height / 6)
+        << name << ": " << lines.describe();
+    saveForTheReadme(name, window);
+    return reference;
+  }
+
+  void click(const Reference& reference, const std::string& text) {
+    driver.click(reference.find(text).centre());
+  }
+
+  // With UPDATE_SCREENSHOTS=1 the default-size pictures become the README's screenshots.
+  static void saveForTheReadme(const std::string& name, const Picture& window) {
+    const char* update = std::getenv("UPDATE_SCREENSHOTS");
+    if (update == nullptr || std::string(update) != "1") return;
+    const std::string suffix = "-1100x700";
+    if (name.size() <= suffix.size() || !name.ends_with(suffix)) return;
+    window.writePng(std::filesystem::path(MIRZU_SOURCE_DIR) / "docs" /
+                    (name.substr(0, name.size() - suffix.size()) + ".png"));
+  }
+
+  Session session;
+  Session::Started run = session.start();
+  XConnection& x = session.x();
+  WindowDriver driver = session.driver(run.window);
+};
+
+TEST_F(Visual, BothScreensInBothThemesAtTheDefaultSize) {
+  Reference shown = expectShows("home-paper-1100x700", kPaperScan);
+  click(shown, "Timers");
+  shown = expectShows("section-paper-1100x700", kPaperScan);
+  click(shown, "Theme");
+  shown = expectShows("section-dark-1100x700", kDarkScan);
+  click(shown, "\u2190 Home");
+  shown = expectShows("home-dark-1100x700", kDarkScan);
+  click(shown, "Timers");
+  expectShows("section-dark-1100x700", kDarkScan);
+}
+
+TEST_F(Visual, BothScreensInBothThemesMaximizedAndRestored) {
+  Reference shown = Reference::load("home-paper-1100x700");
+  click(shown, "\u25A1");
+  shown = expectShows("home-paper-1920x1080", kPaperScan);
+  click(shown, "Timers");
+  shown = expectShows("section-paper-1920x1080", kPaperScan);
+  click(shown, "Theme");
+  shown = expectShows("section-dark-1920x1080", kDarkScan);
+  click(shown, "\u2190 Home");
+  shown = expectShows("home-dark-1920x1080", kDarkScan);
+  click(shown, "\u25A1");
+  expectShows("home-dark-1100x700", kDarkScan);
+}
+
+TEST_F(Visual, AfterALiveEdgeResize) {
+  const Geometry start = driver.geometry();
+  Geometry wider{start.x, start.y, start.width + 200, start.height};
+  ASSERT_TRUE(driver.dragTo({start.width - 3, start.height / 2}, {200, 0}, wider))
+      << "the right edge did not follow: " << driver.geometry().describe();
+  Geometry taller{wider.x, wider.y, wider.width, wider.height + 60};
+  ASSERT_TRUE(driver.dragTo({wider.width / 2, wider.height - 3}, {0, 60}, taller))
+      << "the bottom edge did not follow: " << driver.geometry().describe();
+  expectShows("home-paper-1300x760", kPaperScan);
+}
+
+}  // namespace
+}  // namespace mirzu::e2e
