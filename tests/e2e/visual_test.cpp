@@ -1,6 +1,8 @@
 // The real window against Chromium: each state the user reaches by hand (start, navigation, theme
 // change, maximize and restore, a live edge resize) must look as Chromium draws the same state
-// through build/serve-assets, glyph antialiasing aside, with the scan-line overlay intact.
+// through build/serve-assets, glyph antialiasing aside, with the scan-line overlay intact. In both
+// of the web view's compositing modes: software is what a machine without a GPU gets, accelerated
+// what one with a GPU gets.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,7 +26,7 @@ std::filesystem::path failureDir() {
   return std::filesystem::temp_directory_path() / "mirzu-window-visual";
 }
 
-class Visual : public ::testing::Test {
+class Visual : public ::testing::TestWithParam<const char*> {
  protected:
   // Waits until the window shows the state `name` as Chromium draws it, then checks the overlay.
   // The pointer goes to the screen's bottom-left corner first: hover colours are not the state.
@@ -44,11 +46,12 @@ class Visual : public ::testing::Test {
         },
         20s, 100ms);
     if (!shown) {
+      const std::string file = name + "-" + GetParam();
       std::filesystem::create_directories(failureDir());
-      window.writePng(failureDir() / (name + ".window.png"));
-      last.difference.writePng(failureDir() / (name + ".difference.png"));
+      window.writePng(failureDir() / (file + ".window.png"));
+      last.difference.writePng(failureDir() / (file + ".difference.png"));
       ADD_FAILURE() << name << ": the window does not look as Chromium draws it: " << last.describe()
-                    << "\nsee " << (failureDir() / name).string()
+                    << "\nsee " << (failureDir() / file).string()
                     << ".{window,difference}.png (differences in red, text ink in blue)";
     }
     const Desk desk = Desk::ofWindow(window.width(), window.height());
@@ -58,7 +61,7 @@ class Visual : public ::testing::Test {
     // Most of the desk is bare fill: a third of its rows are lines there.
     EXPECT_GT(lines.right, static_cast<long>(desk.width) * desk.height / 6)
         << name << ": " << lines.describe();
-    saveForTheReadme(name, window);
+    if (std::string(GetParam()) == "software") saveForTheReadme(name, window);
     return reference;
   }
 
@@ -76,13 +79,23 @@ class Visual : public ::testing::Test {
                     (name.substr(0, name.size() - suffix.size()) + ".png"));
   }
 
+  // The app in the compositing mode under test, painted.
+  Session::Started start() {
+    Environment environment = session.profile().environment(session.display().name());
+    environment.set("MIRZU_COMPOSITING", GetParam());
+    Session::Started started{std::make_unique<App>(session.profile(), std::move(environment)), 0};
+    started.window = started.app->waitWindow(session.x());
+    waitForPaint(session.x(), started.window);
+    return started;
+  }
+
   Session session;
-  Session::Started run = session.start();
+  Session::Started run = start();
   XConnection& x = session.x();
   WindowDriver driver = session.driver(run.window);
 };
 
-TEST_F(Visual, BothScreensInBothThemesAtTheDefaultSize) {
+TEST_P(Visual, BothScreensInBothThemesAtTheDefaultSize) {
   Reference shown = expectShows("home-paper-1100x700", kPaperScan);
   click(shown, "Timers");
   shown = expectShows("section-paper-1100x700", kPaperScan);
@@ -94,7 +107,7 @@ TEST_F(Visual, BothScreensInBothThemesAtTheDefaultSize) {
   expectShows("section-dark-1100x700", kDarkScan);
 }
 
-TEST_F(Visual, BothScreensInBothThemesMaximizedAndRestored) {
+TEST_P(Visual, BothScreensInBothThemesMaximizedAndRestored) {
   Reference shown = Reference::load("home-paper-1100x700");
   click(shown, "\u25A1");
   shown = expectShows("home-paper-1920x1080", kPaperScan);
@@ -108,7 +121,7 @@ TEST_F(Visual, BothScreensInBothThemesMaximizedAndRestored) {
   expectShows("home-dark-1100x700", kDarkScan);
 }
 
-TEST_F(Visual, AfterALiveEdgeResize) {
+TEST_P(Visual, AfterALiveEdgeResize) {
   const Geometry start = driver.geometry();
   Geometry wider{start.x, start.y, start.width + 200, start.height};
   ASSERT_TRUE(driver.dragTo({start.width - 3, start.height / 2}, {200, 0}, wider))
@@ -118,6 +131,9 @@ TEST_F(Visual, AfterALiveEdgeResize) {
       << "the bottom edge did not follow: " << driver.geometry().describe();
   expectShows("home-paper-1300x760", kPaperScan);
 }
+
+INSTANTIATE_TEST_SUITE_P(Compositing, Visual, ::testing::Values("software", "accelerated"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace mirzu::e2e

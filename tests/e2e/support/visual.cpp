@@ -203,10 +203,16 @@ ScanLines checkScanLines(const Picture& picture, const Box& area, ScanColour sca
       const Rgb fill = picture.at(x, y - 1);
       if (picture.at(x, y - 2) != fill || picture.at(x, y + 1) != fill) continue;
       const Rgb line = picture.at(x, y);
-      // Something other than the overlay on this row (a border, a glyph's edge).
-      if (channelDistance(line, fill) > 24) continue;
       const Rgb want{blend(fill.red, scan.colour.red), blend(fill.green, scan.colour.green),
                      blend(fill.blue, scan.colour.blue)};
+      // Only the overlay, or its absence, may lie between the fill and its blend; anything
+      // beyond is something else on this row (a border, a glyph's edge).
+      const auto onTheWay = [](int value, int from, int to) {
+        return value >= std::min(from, to) - 3 && value <= std::max(from, to) + 3;
+      };
+      if (!onTheWay(line.red, fill.red, want.red) || !onTheWay(line.green, fill.green, want.green) ||
+          !onTheWay(line.blue, fill.blue, want.blue))
+        continue;
       if (channelDistance(line, want) <= 1) {
         ++result.right;
       } else if (result.wrong++ == 0) {
