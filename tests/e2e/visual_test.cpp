@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#include "comparison.hpp"
 #include "page.hpp"
 #include "picture.hpp"
 #include "session.hpp"
-#include "visual.hpp"
 #include "wait.hpp"
 
 namespace mirzu::e2e {
@@ -31,7 +31,8 @@ class Visual : public ::testing::TestWithParam<const char*> {
   // Waits until the window shows the state `name` as Chromium draws it, then checks the overlay.
   // The pointer goes to the screen's bottom-left corner first: hover colours are not the state.
   // Returns the state's reference, for the next click.
-  Reference expectShows(const std::string& name, ScanColour scan) {
+  Reference expectShows(const std::string& name) {
+    const ScanColour scan = name.find("-dark-") != std::string::npos ? kDarkScan : kPaperScan;
     Reference reference = Reference::load(name);
     x.movePointer({0, VirtualDisplay::kHeight - 1});
     Picture window;
@@ -50,7 +51,8 @@ class Visual : public ::testing::TestWithParam<const char*> {
       std::filesystem::create_directories(failureDir());
       window.writePng(failureDir() / (file + ".window.png"));
       last.difference.writePng(failureDir() / (file + ".difference.png"));
-      ADD_FAILURE() << name << ": the window does not look as Chromium draws it: " << last.describe()
+      ADD_FAILURE() << name
+                    << ": the window does not look as Chromium draws it: " << last.describe()
                     << "\nsee " << (failureDir() / file).string()
                     << ".{window,difference}.png (differences in red, text ink in blue)";
     }
@@ -65,8 +67,16 @@ class Visual : public ::testing::TestWithParam<const char*> {
     return reference;
   }
 
-  void click(const Reference& reference, const std::string& text) {
-    driver.click(reference.find(text).centre());
+  // From the state `shown`, a click on each step's text, then that step's state.
+  struct Step {
+    const char* click;
+    const char* shows;
+  };
+  void walk(Reference shown, std::initializer_list<Step> steps) {
+    for (const Step& step : steps) {
+      driver.click(shown.find(step.click).centre());
+      shown = expectShows(step.shows);
+    }
   }
 
   // With UPDATE_SCREENSHOTS=1 the default-size pictures become the README's screenshots.
@@ -95,30 +105,22 @@ class Visual : public ::testing::TestWithParam<const char*> {
   WindowDriver driver = session.driver(run.window);
 };
 
+// Home → Timers, the theme, "← Home", and Timers again: the reported banding case, home →
+// Timers in the dark theme, comes last.
 TEST_P(Visual, BothScreensInBothThemesAtTheDefaultSize) {
-  Reference shown = expectShows("home-paper-1100x700", kPaperScan);
-  click(shown, "Timers");
-  shown = expectShows("section-paper-1100x700", kPaperScan);
-  click(shown, "Theme");
-  shown = expectShows("section-dark-1100x700", kDarkScan);
-  click(shown, "\u2190 Home");
-  shown = expectShows("home-dark-1100x700", kDarkScan);
-  click(shown, "Timers");
-  expectShows("section-dark-1100x700", kDarkScan);
+  const Reference start = expectShows("home-paper-1100x700");
+  walk(start, {{"Timers", "section-paper-1100x700"},
+               {"Theme", "section-dark-1100x700"},
+               {"\u2190 Home", "home-dark-1100x700"},
+               {"Timers", "section-dark-1100x700"}});
 }
 
 TEST_P(Visual, BothScreensInBothThemesMaximizedAndRestored) {
-  Reference shown = Reference::load("home-paper-1100x700");
-  click(shown, "\u25A1");
-  shown = expectShows("home-paper-1920x1080", kPaperScan);
-  click(shown, "Timers");
-  shown = expectShows("section-paper-1920x1080", kPaperScan);
-  click(shown, "Theme");
-  shown = expectShows("section-dark-1920x1080", kDarkScan);
-  click(shown, "\u2190 Home");
-  shown = expectShows("home-dark-1920x1080", kDarkScan);
-  click(shown, "\u25A1");
-  expectShows("home-dark-1100x700", kDarkScan);
+  walk(Reference::load("home-paper-1100x700"), {{"\u25A1", "home-paper-1920x1080"},
+                                                {"Timers", "section-paper-1920x1080"},
+                                                {"Theme", "section-dark-1920x1080"},
+                                                {"\u2190 Home", "home-dark-1920x1080"},
+                                                {"\u25A1", "home-dark-1100x700"}});
 }
 
 TEST_P(Visual, AfterALiveEdgeResize) {
@@ -129,7 +131,7 @@ TEST_P(Visual, AfterALiveEdgeResize) {
   Geometry taller{wider.x, wider.y, wider.width, wider.height + 60};
   ASSERT_TRUE(driver.dragTo({wider.width / 2, wider.height - 3}, {0, 60}, taller))
       << "the bottom edge did not follow: " << driver.geometry().describe();
-  expectShows("home-paper-1300x760", kPaperScan);
+  expectShows("home-paper-1300x760");
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, Visual, ::testing::Values("software", "accelerated"),

@@ -43,10 +43,10 @@ struct Reference {
 // antialiased differently, but the box must hold about as much ink.
 struct Comparison {
   bool sameSize = false;
-  long offText = 0;             // pixels outside text beyond the rounding allowance
-  std::string firstOffText;     // where and how, for the report
+  long offText = 0;                        // pixels outside text beyond the rounding allowance
+  std::string firstOffText;                // where and how, for the report
   std::vector<std::string> inkMismatches;  // text boxes whose ink differs
-  Picture difference;           // the window's picture, differing pixels in red
+  Picture difference;                      // the window's picture, differing pixels in red
   bool matches() const { return sameSize && offText == 0 && inkMismatches.empty(); }
   std::string describe() const;
 };

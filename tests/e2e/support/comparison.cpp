@@ -1,6 +1,4 @@
-#include "visual.hpp"
-
-#include "app.hpp"
+#include "comparison.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +7,8 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+
+#include "app.hpp"
 
 namespace mirzu::e2e {
 
@@ -29,8 +29,8 @@ constexpr int kEdgeContrast = 48;
 constexpr int kBetweenMargin = 8;
 
 int channelDistance(Rgb a, Rgb b) {
-  return std::max({std::abs(a.red - b.red), std::abs(a.green - b.green),
-                   std::abs(a.blue - b.blue)});
+  return std::max(
+      {std::abs(a.red - b.red), std::abs(a.green - b.green), std::abs(a.blue - b.blue)});
 }
 
 std::filesystem::path referenceDir() {
@@ -92,8 +92,9 @@ Rgb commonest(const Picture& picture, const Box& box) {
       ++counts[(c.red << 16) | (c.green << 8) | c.blue];
     }
   if (counts.empty()) return {};
-  const auto best = std::max_element(counts.begin(), counts.end(),
-                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  const auto best =
+      std::max_element(counts.begin(), counts.end(),
+                       [](const auto& a, const auto& b) { return a.second < b.second; });
   return {best->first >> 16, (best->first >> 8) & 0xFF, best->first & 0xFF};
 }
 
@@ -165,7 +166,8 @@ Comparison compare(const Picture& window, const Reference& reference) {
     const Rgb background = commonest(expected, box);
     const long want = ink(expected, box, background);
     const long got = ink(window, box, background);
-    if (std::abs(got - want) > kInkShare * static_cast<double>(want) + static_cast<long>(box.width) * box.height) {
+    if (std::abs(got - want) >
+        kInkShare * static_cast<double>(want) + static_cast<long>(box.width) * box.height) {
       result.inkMismatches.push_back("text at " + where(box.left, box.top) + " " +
                                      std::to_string(box.width) + "x" + std::to_string(box.height) +
                                      ": ink " + std::to_string(got) + ", not " +
@@ -210,7 +212,8 @@ ScanLines checkScanLines(const Picture& picture, const Box& area, ScanColour sca
       const auto onTheWay = [](int value, int from, int to) {
         return value >= std::min(from, to) - 3 && value <= std::max(from, to) + 3;
       };
-      if (!onTheWay(line.red, fill.red, want.red) || !onTheWay(line.green, fill.green, want.green) ||
+      if (!onTheWay(line.red, fill.red, want.red) ||
+          !onTheWay(line.green, fill.green, want.green) ||
           !onTheWay(line.blue, fill.blue, want.blue))
         continue;
       if (channelDistance(line, want) <= 1) {
@@ -225,7 +228,8 @@ ScanLines checkScanLines(const Picture& picture, const Box& area, ScanColour sca
 }
 
 std::string ScanLines::describe() const {
-  std::string text = std::to_string(right) + " line pixels right, " + std::to_string(wrong) + " wrong";
+  std::string text =
+      std::to_string(right) + " line pixels right, " + std::to_string(wrong) + " wrong";
   if (wrong > 0) text += " (first: " + firstWrong + ")";
   return text;
 }
