@@ -39,8 +39,9 @@ struct Reference {
 };
 
 // How a picture of the window differs from a reference. Outside text a channel may be off by
-// the engines' rounding of blended colours (a level or two); inside a text box the glyphs may be
-// antialiased differently, but the box must hold about as much ink.
+// the engines' rounding of blended colours (a level or two), and a pixel that antialiasing blends
+// across a shape's edge may differ; inside a line of text the glyphs may be antialiased (and
+// advanced) differently, but the line must hold about as much ink.
 struct Comparison {
   bool sameSize = false;
   long offText = 0;                        // pixels outside text beyond the rounding allowance

@@ -251,7 +251,7 @@ describe("DeskFrame content transitions", () => {
     expect(inert()).toBe(inertAfter);
   });
 
-  it("carries the spec's label as its accessible name, and none without one", () => {
+  it("carries its FrameSpec's label as its accessible name, and none without one", () => {
     const { frame, to } = settled({ ...frameSpec("page", "a", "A"), label: "Alpha" });
     expect(frame().getAttribute("aria-label")).toBe("Alpha");
     to(frameSpec("page", "a", "A"));
