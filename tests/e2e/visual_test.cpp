@@ -51,10 +51,11 @@ class Visual : public ::testing::TestWithParam<const char*> {
       std::filesystem::create_directories(failureDir());
       window.writePng(failureDir() / (file + ".window.png"));
       last.difference.writePng(failureDir() / (file + ".difference.png"));
-      ADD_FAILURE() << name
-                    << ": the window does not look as Chromium draws it: " << last.describe()
-                    << "\nsee " << (failureDir() / file).string()
-                    << ".{window,difference}.png (differences in red, text ink in blue)";
+      ADD_FAILURE()
+          << name << ": the window does not look as Chromium draws it: " << last.describe()
+          << "\nsee " << (failureDir() / file).string()
+          << ".{window,difference}.png (differences in red, text ink in blue)\napp output:\n"
+          << run.app->output();
     }
     const Desk desk = Desk::ofWindow(window.width(), window.height());
     const ScanLines lines = checkScanLines(window, {desk.left, desk.top, desk.width, desk.height},
@@ -105,8 +106,8 @@ class Visual : public ::testing::TestWithParam<const char*> {
   WindowDriver driver = session.driver(run.window);
 };
 
-// Home → Timers, the theme, "← Home", and Timers again: the reported banding case, home →
-// Timers in the dark theme, comes last.
+// From the page as it opens: Timers, the theme, "← Home", and Timers again: the reported banding
+// case, home → Timers in the dark theme, comes last.
 TEST_P(Visual, BothScreensInBothThemesAtTheDefaultSize) {
   const Reference start = expectShows("home-paper-1100x700");
   walk(start, {{"Timers", "section-paper-1100x700"},
@@ -116,14 +117,17 @@ TEST_P(Visual, BothScreensInBothThemesAtTheDefaultSize) {
 }
 
 TEST_P(Visual, BothScreensInBothThemesMaximizedAndRestored) {
-  walk(Reference::load("home-paper-1100x700"), {{"\u25A1", "home-paper-1920x1080"},
-                                                {"Timers", "section-paper-1920x1080"},
-                                                {"Theme", "section-dark-1920x1080"},
-                                                {"\u2190 Home", "home-dark-1920x1080"},
-                                                {"\u25A1", "home-dark-1100x700"}});
+  // The first click waits for the page to stand ready, as a person's would.
+  const Reference start = expectShows("home-paper-1100x700");
+  walk(start, {{"\u25A1", "home-paper-1920x1080"},
+               {"Timers", "section-paper-1920x1080"},
+               {"Theme", "section-dark-1920x1080"},
+               {"\u2190 Home", "home-dark-1920x1080"},
+               {"\u25A1", "home-dark-1100x700"}});
 }
 
 TEST_P(Visual, AfterALiveEdgeResize) {
+  expectShows("home-paper-1100x700");
   const Geometry start = driver.geometry();
   Geometry wider{start.x, start.y, start.width + 200, start.height};
   ASSERT_TRUE(driver.dragTo({start.width - 3, start.height / 2}, {200, 0}, wider))
