@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build run test format clean
+.PHONY: all deps build run test package format clean
 
 all: build
 
@@ -22,6 +22,10 @@ run: build
 # one more attempt; a broken one still fails both.
 test: build
 	@ctest --preset dev -j $(JOBS) --repeat until-pass:2
+
+# The Debian package, build/mirzu_<version>_<arch>.deb, made by CPack from the installed layout.
+package: build
+	@cmake --build --preset dev --target package
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
