@@ -17,7 +17,7 @@ set(desktop_entry ${CMAKE_CURRENT_BINARY_DIR}/${MIRZU_IDENTIFIER}.desktop)
 set(metainfo ${CMAKE_CURRENT_BINARY_DIR}/${MIRZU_IDENTIFIER}.metainfo.xml)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/desktop-entry.in ${desktop_entry} @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/metainfo.xml.in ${metainfo} @ONLY)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in ${CMAKE_CURRENT_BINARY_DIR}/copyright @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/../notice.txt.in ${CMAKE_CURRENT_BINARY_DIR}/copyright @ONLY)
 
 install(TARGETS mirzu RUNTIME DESTINATION bin)
 install(FILES ${desktop_entry} DESTINATION share/applications)
