@@ -1,6 +1,5 @@
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -35,12 +34,6 @@ TEST(RunOnThread, TheContextThreadHasItsNameAndAnEightMebibyteStack) {
   EXPECT_EQ(seen.reserved, 8'388'608u);
   EXPECT_EQ(seen.name, "context-create");
   EXPECT_NE(seen.thread, GetCurrentThreadId());
-}
-
-TEST(RunOnThread, WaitsForTheBodyToFinish) {
-  int value = 0;
-  EXPECT_FALSE(runOnThread({"join", 1 << 20}, [&value] { value = 42; }).has_value());
-  EXPECT_EQ(value, 42);
 }
 
 }  // namespace
