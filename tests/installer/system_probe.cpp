@@ -122,13 +122,17 @@ std::optional<ShortcutFacts> readShortcut(const std::filesystem::path& link) {
       if (SUCCEEDED(
               shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&rawFile)))) {
         std::unique_ptr<IPersistFile, Released<IPersistFile>> file(rawFile);
+        // The target from the link's item list: the path field of a link can hold only the system
+        // code page, and a user name beyond it comes back changed.
+        PIDLIST_ABSOLUTE items = nullptr;
         wchar_t target[MAX_PATH] = {};
         wchar_t icon[MAX_PATH] = {};
         int iconIndex = 0;
         if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)) &&
-            SUCCEEDED(shellLink->GetPath(target, MAX_PATH, nullptr, 0)) &&
+            SUCCEEDED(shellLink->GetIDList(&items)) && SHGetPathFromIDListW(items, target) &&
             SUCCEEDED(shellLink->GetIconLocation(icon, MAX_PATH, &iconIndex)))
           facts = ShortcutFacts{target, icon, iconIndex};
+        CoTaskMemFree(items);
       }
     }
   }
