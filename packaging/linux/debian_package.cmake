@@ -29,14 +29,10 @@ install(FILES ${MIRZU_REACT_LICENCE} DESTINATION share/doc/${PROJECT_NAME} RENAM
 # Every PNG of the configured icon set goes into the hicolor theme under its own size:
 # "128x128.png" into 128x128/apps, "128x128@2x.png" (the same size at double density) into
 # 128x128@2/apps, each named after the identifier as the desktop entry's Icon key says.
-string(JSON icon_count LENGTH "${MIRZU_CONFIG}" bundle icon)
-math(EXPR last_icon "${icon_count} - 1")
-foreach(index RANGE ${last_icon})
-  string(JSON icon GET "${MIRZU_CONFIG}" bundle icon ${index})
+set(png_icons ${MIRZU_BUNDLE_ICONS})
+list(FILTER png_icons INCLUDE REGEX "\\.png$")
+foreach(icon IN LISTS png_icons)
   get_filename_component(icon_name ${icon} NAME)
-  if(NOT icon_name MATCHES "\\.png$")
-    continue()
-  endif()
   if(NOT icon_name MATCHES "^([0-9]+x[0-9]+)(@([0-9]+)x)?\\.png$")
     message(FATAL_ERROR "${icon}: an icon's name must be its size, as 128x128.png or 128x128@2x.png")
   endif()
@@ -44,7 +40,7 @@ foreach(index RANGE ${last_icon})
   if(CMAKE_MATCH_3)
     string(APPEND icon_folder "@${CMAKE_MATCH_3}")
   endif()
-  install(FILES ${PROJECT_SOURCE_DIR}/${icon} DESTINATION share/icons/hicolor/${icon_folder}/apps
+  install(FILES ${icon} DESTINATION share/icons/hicolor/${icon_folder}/apps
           RENAME ${MIRZU_IDENTIFIER}.png)
 endforeach()
 

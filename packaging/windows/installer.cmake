@@ -6,14 +6,9 @@ include(${CMAKE_CURRENT_LIST_DIR}/installer_file.cmake)
 string(REGEX MATCH "^[0-9]+\\.[0-9]+\\.[0-9]+" version_numbers "${MIRZU_VERSION}")
 
 # The installer's and the uninstaller's icon: the .ico of the configured icon set.
-string(JSON icon_count LENGTH "${MIRZU_CONFIG}" bundle icon)
-math(EXPR last_icon "${icon_count} - 1")
-foreach(index RANGE ${last_icon})
-  string(JSON icon GET "${MIRZU_CONFIG}" bundle icon ${index})
-  if(icon MATCHES "\\.ico$")
-    set(installer_icon ${PROJECT_SOURCE_DIR}/${icon})
-  endif()
-endforeach()
+set(installer_icon ${MIRZU_BUNDLE_ICONS})
+list(FILTER installer_icon INCLUDE REGEX "\\.ico$")
+list(GET installer_icon 0 installer_icon)
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/../notice.txt.in ${CMAKE_CURRENT_BINARY_DIR}/NOTICE.txt @ONLY)
 set(notices ${CMAKE_CURRENT_BINARY_DIR}/NOTICE.txt ${MIRZU_LICENCE_FILES})
