@@ -10,6 +10,18 @@ set(installer_icon ${MIRZU_BUNDLE_ICONS})
 list(FILTER installer_icon INCLUDE REGEX "\\.ico$")
 list(GET installer_icon 0 installer_icon)
 
+# The side picture of the finish page: the icon on the paper colour, not NSIS's own artwork.
+find_program(MIRZU_IMAGEMAGICK convert REQUIRED)
+set(finish_picture ${CMAKE_CURRENT_BINARY_DIR}/finish-page.bmp)
+set(picture_icon ${MIRZU_BUNDLE_ICONS})
+list(FILTER picture_icon INCLUDE REGEX "/128x128\\.png$")
+add_custom_command(
+  OUTPUT ${finish_picture}
+  COMMAND ${MIRZU_IMAGEMAGICK} -size 164x314 "xc:#dcd6c6" ${picture_icon} -gravity center -composite
+          -type TrueColor BMP3:${finish_picture}
+  DEPENDS ${picture_icon}
+  VERBATIM)
+
 configure_file(${CMAKE_CURRENT_LIST_DIR}/../notice.txt.in ${CMAKE_CURRENT_BINARY_DIR}/NOTICE.txt @ONLY)
 set(notices ${CMAKE_CURRENT_BINARY_DIR}/NOTICE.txt ${MIRZU_LICENCE_FILES})
 
@@ -52,10 +64,12 @@ add_custom_command(
           -DEXECUTABLE=$<TARGET_FILE:mirzu>
           -DEXECUTABLE_NAME=$<TARGET_FILE_NAME:mirzu>
           -DICON=${installer_icon}
+          -DFINISH_PICTURE=${finish_picture}
           -DPAYLOAD=${payload}
           -DOUTFILE=${MIRZU_INSTALLER_FILE}
           ${CMAKE_CURRENT_LIST_DIR}/installer.nsi
-  DEPENDS mirzu ${CMAKE_CURRENT_LIST_DIR}/installer.nsi ${payload} ${installer_icon} ${notices}
+  DEPENDS mirzu ${CMAKE_CURRENT_LIST_DIR}/installer.nsi ${payload} ${installer_icon} ${finish_picture}
+          ${notices}
           ${MIRZU_REACT_LICENCE} ${beside_executable}
   COMMENT "Making the installer ${PROJECT_NAME}-${MIRZU_VERSION}-setup.exe"
   VERBATIM)
