@@ -29,6 +29,12 @@ set(notices ${CMAKE_CURRENT_BINARY_DIR}/NOTICE.txt ${MIRZU_LICENCE_FILES})
 # build that makes them:
 #   set_property(GLOBAL APPEND PROPERTY MIRZU_FILES_BESIDE_EXECUTABLE $<TARGET_FILE:loader>)
 # They are installed into the program's folder and removed with it.
+# The system web view's loader is not built here: it comes with the web view's SDK.
+set(MIRZU_WEBVIEW_LOADER "" CACHE FILEPATH
+    "WebView2Loader.dll (x64) from the web view SDK, for the installer to put beside mirzu.exe")
+if(MIRZU_WEBVIEW_LOADER)
+  set_property(GLOBAL APPEND PROPERTY MIRZU_FILES_BESIDE_EXECUTABLE ${MIRZU_WEBVIEW_LOADER})
+endif()
 get_property(beside_executable GLOBAL PROPERTY MIRZU_FILES_BESIDE_EXECUTABLE)
 set(install_lines "")
 set(remove_lines "")
