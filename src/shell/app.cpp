@@ -4,6 +4,7 @@
 
 #include "assets/serve.hpp"
 #include "shell/address.hpp"
+#include "shell/injected_scripts.hpp"
 #include "shell/page_route.hpp"
 
 namespace mirzu::shell {
@@ -66,6 +67,7 @@ void App::createConfiguredWindows() {
     plan.startUrl = resolveStartUrl(config.url, pageOrigin());
     plan.bridgeScript = builder_.bridgeScriptFor(config.label);
     plan.dragRegionScript = std::string(builder_.dragRegionScript());
+    plan.firstFrameScript = std::string(firstFrameScript());
     plan.icon = context_.defaultWindowIcon ? &*context_.defaultWindowIcon : nullptr;
     if (config.incognito) {
       plan.profile.ephemeral = true;
@@ -154,6 +156,10 @@ void App::pageRequested(WindowId window, WireCall call, std::string documentUrl,
 
 void App::unreadableRequest(std::string_view what) {
   options_.diagnostic("page request dropped: unreadable " + std::string(what));
+}
+
+void App::diagnostic(std::string_view line) {
+  options_.diagnostic(line);
 }
 
 void App::windowDestroyed(WindowId window) {

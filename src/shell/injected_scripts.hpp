@@ -4,9 +4,14 @@
 
 namespace mirzu::shell {
 
+// The shell's own message channel on which the page reports its first frame: no page request.
+inline constexpr std::string_view kFirstFrameChannel = "mirzuFirstFrame";
+
 // The sources of src/shell/scripts/, embedded at build time.
 // The bridge still holds two placeholders, __MIRZU_REQUEST_KEY__ and __MIRZU_WINDOW_LABEL__.
 std::string_view bridgeScriptTemplate();
 std::string_view dragRegionScript();
+// Reports the page's first finished frame on the channel named kFirstFrameChannel.
+std::string_view firstFrameScript();
 
 }  // namespace mirzu::shell

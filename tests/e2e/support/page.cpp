@@ -1,5 +1,6 @@
 #include "page.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -29,8 +30,27 @@ int darkestIn(XConnection& x, Window window, int left, int top, int width, int h
   return shot ? shot->darkest() : 255;
 }
 
+bool titleBarPainted(const Shot& crop) {
+  constexpr int kLightFrom = 150, kDarkTo = 110, kLeastInk = 10;
+  long light = 0, dark = 0;
+  for (int y = 0; y < crop.height(); ++y) {
+    for (int x = 0; x < crop.width(); ++x) {
+      const int grey = crop.at(crop.left() + x, crop.top() + y).grey();
+      light += grey >= kLightFrom ? 1 : 0;
+      dark += grey <= kDarkTo ? 1 : 0;
+    }
+  }
+  const long all = long{crop.width()} * crop.height();
+  const long ground = std::max(light, dark), ink = std::min(light, dark);
+  return ground * 10 >= all * 6 && ink >= kLeastInk;
+}
+
 void waitForPaint(XConnection& x, Window window) {
-  if (!waitUntil([&] { return darkestIn(x, window, 10, 8, 120, 20) < 120; }, 60s))
+  const auto painted = [&] {
+    const auto crop = x.shot(window, kNameLeft, kNameTop, kNameWidth, kNameHeight);
+    return crop && titleBarPainted(*crop);
+  };
+  if (!waitUntil(painted, 60s))
     throw std::runtime_error("the page did not paint its title bar");
 }
 

@@ -1,0 +1,120 @@
+#include "shell/gtk/first_paint_reveal.hpp"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+#include <gdk/gdkx.h>
+
+#include "shell/injected_scripts.hpp"
+
+namespace mirzu::shell::gtk {
+namespace {
+
+std::string channelSignal() {
+  return "script-message-received::" + std::string(kFirstFrameChannel);
+}
+
+// The window's shape on the X server, set behind GDK's back: GDK would clip its own drawing to
+// a shape it knew of, and an accelerated web view waits for each frame to be drawn before it
+// makes the next. The server drops what falls outside, so the page goes on painting unseen.
+bool setServerShape(GtkWindow* window, bool empty) {
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!surface || !GDK_IS_X11_WINDOW(surface)) return false;
+  Display* display = GDK_WINDOW_XDISPLAY(surface);
+  const ::Window id = GDK_WINDOW_XID(surface);
+  int eventBase = 0, errorBase = 0;
+  if (!XShapeQueryExtension(display, &eventBase, &errorBase)) return false;
+  if (empty)
+    XShapeCombineRectangles(display, id, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+  else
+    XShapeCombineMask(display, id, ShapeBounding, 0, 0, None, ShapeSet);
+  return true;
+}
+
+}  // namespace
+
+FirstPaintReveal::FirstPaintReveal(GtkWindow* window, WebKitWebView* webView,
+                                   WebKitUserContentManager* content, const std::string& script,
+                                   Shown shown)
+    : window_(window), webView_(webView), content_(content), shown_(std::move(shown)) {
+  // The top document only: a frame inside the page has no say in when the window shows.
+  WebKitUserScript* user =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_, user);
+  webkit_user_script_unref(user);
+  const std::string channel(kFirstFrameChannel);
+  webkit_user_content_manager_register_script_message_handler(content_, channel.c_str());
+  g_signal_connect(content_, channelSignal().c_str(), G_CALLBACK(onFirstFrame), this);
+  g_signal_connect(webView_, "load-changed", G_CALLBACK(onLoadChanged), this);
+  g_signal_connect(webView_, "load-failed", G_CALLBACK(onLoadFailed), this);
+  g_signal_connect(webView_, "web-process-terminated", G_CALLBACK(onWebProcessGone), this);
+
+  // An empty shape: mapped, painted into, but nowhere on the screen and no target for the pointer.
+  // Where there is no such shape (not X11) the window shows as it is made.
+  gtk_widget_realize(GTK_WIDGET(window_));
+  if (!setServerShape(window_, true)) {
+    revealed_ = true;
+    return;
+  }
+  lastResort_ = g_timeout_add(kLastResortMs, onLastResort, this);
+}
+
+FirstPaintReveal::~FirstPaintReveal() {
+  stopTimer(patience_);
+  stopTimer(lastResort_);
+  g_signal_handlers_disconnect_by_data(content_, this);
+  g_signal_handlers_disconnect_by_data(webView_, this);
+  const std::string channel(kFirstFrameChannel);
+  webkit_user_content_manager_unregister_script_message_handler(content_, channel.c_str());
+}
+
+void FirstPaintReveal::stopTimer(guint& source) {
+  if (source) g_source_remove(source);
+  source = 0;
+}
+
+void FirstPaintReveal::reveal(std::string_view early) {
+  if (revealed_) return;
+  revealed_ = true;
+  stopTimer(patience_);
+  stopTimer(lastResort_);
+  setServerShape(window_, false);
+  shown_(early);
+}
+
+void FirstPaintReveal::onFirstFrame(WebKitUserContentManager*, JSCValue*, gpointer self) {
+  static_cast<FirstPaintReveal*>(self)->reveal({});
+}
+
+void FirstPaintReveal::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* reveal = static_cast<FirstPaintReveal*>(self);
+  if (event != WEBKIT_LOAD_FINISHED || reveal->revealed_ || reveal->patience_) return;
+  reveal->patience_ = g_timeout_add(kPatienceMs, onPatienceOver, reveal);
+}
+
+gboolean FirstPaintReveal::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*,
+                                        gpointer self) {
+  static_cast<FirstPaintReveal*>(self)->reveal("the page failed to load");
+  return FALSE;
+}
+
+void FirstPaintReveal::onWebProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                        gpointer self) {
+  static_cast<FirstPaintReveal*>(self)->reveal("the page's web process ended");
+}
+
+gboolean FirstPaintReveal::onPatienceOver(gpointer self) {
+  auto* reveal = static_cast<FirstPaintReveal*>(self);
+  reveal->patience_ = 0;
+  reveal->reveal("no first frame 2 s after the page loaded");
+  return G_SOURCE_REMOVE;
+}
+
+gboolean FirstPaintReveal::onLastResort(gpointer self) {
+  auto* reveal = static_cast<FirstPaintReveal*>(self);
+  reveal->lastResort_ = 0;
+  reveal->reveal("no first frame 10 s after the window was made");
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace mirzu::shell::gtk
