@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build run test format clean
+.PHONY: all deps build run test bench format clean
 
 all: build
 
@@ -22,6 +22,11 @@ run: build
 # one more attempt; a broken one still fails both.
 test: build
 	@ctest --preset dev -j $(JOBS) --repeat until-pass:2
+
+# Measurements, not tests: start-up against the floor program (some minutes), then asset serving.
+bench: build
+	@build/bench/mirzu_bench_startup
+	@build/bench/mirzu_bench_assets --benchmark_min_time=0.2s
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
