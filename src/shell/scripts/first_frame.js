@@ -1,10 +1,11 @@
 // Tells the shell that the page has drawn its first finished frame, so that the window can show
-// it. Finished: the document has loaded (style sheet, scripts and the fonts its first layout asked
-// for), the fonts are ready, and then two frames in a row began with nothing changed in the
-// document and nothing animating; the message goes at the start of the frame after that, which
-// proves the still frame drawn. Layout that settles through a resize observer and a second render
-// is waited out that way without the shell knowing the page. A page that never keeps still is
-// shown after `framesAtMost` frames: counted in frames, so a slow machine waits longer.
+// it. Finished: the document has loaded, and then two frames in a row begin with nothing changed
+// in the document since the frame before, no font still loading and nothing animating; the
+// message goes at the start of the frame after those, when they are surely drawn. (One still
+// frame is not enough: a late font subset or style change can still land in the next.) Layout
+// that settles through a resize observer and a second render is waited out that way, without the
+// shell knowing the page. A page that never keeps still is shown after `framesAtMost` frames:
+// counted in frames, so a slow machine waits longer rather than showing less.
 // The message carries nothing; the shell acts on the first one only, and at most it shows the
 // window a little earlier than it would anyway.
 (() => {
@@ -13,6 +14,7 @@
   const post = channel.postMessage.bind(channel);
   const nextFrame = window.requestAnimationFrame.bind(window);
   const animations = Document.prototype.getAnimations;
+  const fonts = document.fonts;
   const stillFramesNeeded = 2;
   const framesAtMost = 120;
 
@@ -20,15 +22,21 @@
   const watcher = new MutationObserver(() => {
     changed = true;
   });
-  watcher.observe(document, { subtree: true, childList: true, attributes: true, characterData: true });
+  watcher.observe(document, {
+    subtree: true,
+    childList: true,
+    attributes: true,
+    characterData: true,
+  });
 
-  const animating = () =>
-    animations ? animations.call(document).some((a) => a.playState === 'running') : false;
+  const busy = () =>
+    (fonts && fonts.status === 'loading') ||
+    (animations ? animations.call(document).some((a) => a.playState === 'running') : false);
 
   let stillFrames = 0;
   let frames = 0;
   const onFrame = () => {
-    stillFrames = changed || animating() ? 0 : stillFrames + 1;
+    stillFrames = changed || busy() ? 0 : stillFrames + 1;
     changed = false;
     frames += 1;
     if (stillFrames < stillFramesNeeded && frames < framesAtMost) {
@@ -38,12 +46,5 @@
     watcher.disconnect();
     nextFrame(() => post(null));
   };
-  const fonts = document.fonts;
-  window.addEventListener(
-    'load',
-    () => {
-      (fonts ? fonts.ready : Promise.resolve()).then(() => nextFrame(onFrame));
-    },
-    { once: true },
-  );
+  window.addEventListener('load', () => nextFrame(onFrame), { once: true });
 })();
