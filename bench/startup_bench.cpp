@@ -5,8 +5,10 @@
 //
 // First paint: the program's window is viewable and its title bar is painted, mostly of one tone
 // with some ink of the other, sampled from exec on. Mirzu's window appears only once its page
-// reports its first finished frame, so for it that moment is the report. Memory: the summed
-// resident size of the program and every process it started (web, network) at that moment.
+// reports its first finished frame, so for it that moment is the report. Finished: the last
+// change of the window's picture before it keeps still for a second, the moment the whole page
+// stands as it stays; the floor paints its title bar well before that. Memory: the summed
+// resident size of the program and every process it started (web, network) at first paint.
 //
 //   mirzu_bench_startup [--rounds N] [--with LABEL=PROGRAM[,VAR=VALUE...]]...
 #include <signal.h>
@@ -46,6 +48,7 @@ struct Program {
 
 struct Sample {
   double firstPaintMs = 0;
+  double finishedMs = 0;
   double residentMiB = 0;
   int processes = 0;
 };
@@ -132,6 +135,7 @@ class Bench {
     for (pid_t pid : tree) kib += residentKiB(pid);
     sample.residentMiB = kib / 1024.0;
     sample.processes = static_cast<int>(tree.size());
+    sample.finishedMs = finishedAfter(child.pid(), start, paintedAt);
 
     child.signal(SIGTERM);
     if (child.waitExit(10s).kind == ExitStatus::Kind::Running) {
@@ -143,6 +147,26 @@ class Bench {
   }
 
  private:
+  // The finished page: the last change of the window's picture before it has kept still for a
+  // second (the page's own layout passes, fonts and timers are then over).
+  double finishedAfter(pid_t pid, Clock::time_point start, Clock::time_point painted) {
+    const auto windows = x_.viewableWindowsNamed("Mirzu", pid);
+    if (windows.empty()) throw std::runtime_error("the window went away");
+    std::optional<Shot> last = x_.shot(windows.front());
+    auto changed = painted;
+    waitUntil(
+        [&] {
+          auto now = x_.shot(windows.front());
+          if (now && last && !now->samePixels(*last)) {
+            changed = Clock::now();
+            last = std::move(now);
+          }
+          return Clock::now() - changed >= 1s;
+        },
+        30s, 2ms);
+    return std::chrono::duration<double, std::milli>(changed - start).count();
+  }
+
   VirtualDisplay display_;
   XConnection x_;
 };
@@ -227,38 +251,46 @@ int main(int argc, char** argv) {
         const fs::path cache = entry.warm ? warmCache(*entry.program) : home / "cache";
         const Sample sample = bench.run(*entry.program, home, cache);
         entry.samples.push_back(sample);
-        std::printf(" %s/%s %.0f ms %.0f MiB;", entry.program->label.c_str(),
-                    entry.warm ? "warm" : "cold", sample.firstPaintMs, sample.residentMiB);
+        std::printf(" %s/%s %.0f/%.0f ms %.0f MiB;", entry.program->label.c_str(),
+                    entry.warm ? "warm" : "cold", sample.firstPaintMs, sample.finishedMs,
+                    sample.residentMiB);
         std::fflush(stdout);
         fs::remove_all(home);
       }
       std::cout << std::endl;
     }
 
-    std::map<std::pair<std::string, bool>, std::pair<double, double>> medians;
+    struct Medians {
+      double firstPaint, finished, memory;
+    };
+    std::map<std::pair<std::string, bool>, Medians> medians;
     std::printf("\nmedians of %d rounds (load average now %s)\n", rounds, loadAverage().c_str());
-    std::printf("%-22s %-5s %16s %14s %10s\n", "program", "start", "first paint ms", "memory MiB",
-                "processes");
+    std::printf("%-24s %-5s %15s %13s %11s %10s\n", "program", "start", "first paint ms",
+                "finished ms", "memory MiB", "processes");
     for (const auto& entry : entries) {
-      std::vector<double> times, memory, processes;
+      std::vector<double> firstPaint, finished, memory, processes;
       for (const auto& sample : entry.samples) {
-        times.push_back(sample.firstPaintMs);
+        firstPaint.push_back(sample.firstPaintMs);
+        finished.push_back(sample.finishedMs);
         memory.push_back(sample.residentMiB);
         processes.push_back(sample.processes);
       }
-      medians[{entry.program->label, entry.warm}] = {median(times), median(memory)};
-      std::printf("%-22s %-5s %16.0f %14.0f %10.0f\n", entry.program->label.c_str(),
-                  entry.warm ? "warm" : "cold", median(times), median(memory), median(processes));
+      const Medians m{median(firstPaint), median(finished), median(memory)};
+      medians[{entry.program->label, entry.warm}] = m;
+      std::printf("%-24s %-5s %15.0f %13.0f %11.0f %10.0f\n", entry.program->label.c_str(),
+                  entry.warm ? "warm" : "cold", m.firstPaint, m.finished, m.memory,
+                  median(processes));
     }
-    std::printf("\nratios to the floor (medians)\n%-22s %-5s %16s %14s\n", "program", "start",
-                "first paint", "memory");
+    std::printf("\nratios to the floor (medians)\n%-24s %-5s %15s %13s %11s\n", "program", "start",
+                "first paint", "finished", "memory");
     for (const auto& program : programs) {
       if (program.label == "floor") continue;
       for (bool warm : {false, true}) {
-        const auto [time, memory] = medians[{program.label, warm}];
-        const auto [floorTime, floorMemory] = medians[{"floor", warm}];
-        std::printf("%-22s %-5s %15.2fx %13.2fx\n", program.label.c_str(), warm ? "warm" : "cold",
-                    time / floorTime, memory / floorMemory);
+        const Medians m = medians[{program.label, warm}];
+        const Medians floor = medians[{"floor", warm}];
+        std::printf("%-24s %-5s %14.2fx %12.2fx %10.2fx\n", program.label.c_str(),
+                    warm ? "warm" : "cold", m.firstPaint / floor.firstPaint,
+                    m.finished / floor.finished, m.memory / floor.memory);
       }
     }
   } catch (const std::exception& error) {

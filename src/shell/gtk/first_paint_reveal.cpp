@@ -48,7 +48,9 @@ FirstPaintReveal::FirstPaintReveal(GtkWindow* window, WebKitWebView* webView,
   g_signal_connect(webView_, "load-changed", G_CALLBACK(onLoadChanged), this);
   g_signal_connect(webView_, "load-failed", G_CALLBACK(onLoadFailed), this);
   g_signal_connect(webView_, "web-process-terminated", G_CALLBACK(onWebProcessGone), this);
+}
 
+void FirstPaintReveal::conceal() {
   // An empty shape: mapped, painted into, but nowhere on the screen and no target for the pointer.
   // Where there is no such shape (not X11) the window shows as it is made.
   gtk_widget_realize(GTK_WIDGET(window_));
@@ -82,7 +84,8 @@ void FirstPaintReveal::reveal(std::string_view early) {
   shown_(early);
 }
 
-void FirstPaintReveal::onFirstFrame(WebKitUserContentManager*, JSCValue*, gpointer self) {
+void FirstPaintReveal::onFirstFrame(WebKitUserContentManager*, WebKitJavascriptResult*,
+                                    gpointer self) {
   static_cast<FirstPaintReveal*>(self)->reveal({});
 }
 

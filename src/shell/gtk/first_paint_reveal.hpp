@@ -26,20 +26,22 @@ class FirstPaintReveal {
   using Shown = std::function<void(std::string_view early)>;
 
   // Injects the first-frame script into the top document and listens on its channel. Call
-  // before the page loads and before the window is shown.
+  // before the page loads.
   FirstPaintReveal(GtkWindow* window, WebKitWebView* webView, WebKitUserContentManager* content,
                    const std::string& script, Shown shown);
   ~FirstPaintReveal();
   FirstPaintReveal(const FirstPaintReveal&) = delete;
   FirstPaintReveal& operator=(const FirstPaintReveal&) = delete;
 
+  // Gives the window its empty shape; call once it is configured, before it is shown.
+  void conceal();
   bool revealed() const { return revealed_; }
 
  private:
   void reveal(std::string_view early);
   void stopTimer(guint& source);
 
-  static void onFirstFrame(WebKitUserContentManager*, JSCValue*, gpointer self);
+  static void onFirstFrame(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer self);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self);
   static void onWebProcessGone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);

@@ -90,6 +90,7 @@ void MainWindow::disconnectAll() {
 
 Outcome<bool> MainWindow::build(const WindowSpec& plan) {
   config_ = plan.config;
+  const auto& config = *plan.config;
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   if (!window_) return Failure{"the window could not be created"};
   applyConfig(plan);
@@ -106,10 +107,7 @@ Outcome<bool> MainWindow::build(const WindowSpec& plan) {
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
 
-  const auto& config = *plan.config;
   if (config.visible) {
-    // Focus and resize strips wait for the window to be seen.
-    gtk_window_set_focus_on_map(window_, FALSE);
     reveal_ = std::make_unique<FirstPaintReveal>(
         window_, webView_, contentManager_.get(), plan.firstFrameScript,
         [this](std::string_view early) { onRevealed(early); });
@@ -119,6 +117,7 @@ Outcome<bool> MainWindow::build(const WindowSpec& plan) {
   if (config.maximized) gtk_window_maximize(window_);
   if (config.fullscreen) gtk_window_fullscreen(window_);
   if (config.visible) {
+    reveal_->conceal();
     gtk_widget_show_all(GTK_WIDGET(window_));
     updateResizeStrips();
     if (reveal_->revealed()) onRevealed({});
@@ -161,7 +160,8 @@ void MainWindow::applyConfig(const WindowSpec& plan) {
   if (config.visibleOnAllWorkspaces) gtk_window_stick(window_);
   gtk_window_set_skip_taskbar_hint(window_, config.skipTaskbar);
   gtk_window_set_accept_focus(window_, config.focusable);
-  gtk_window_set_focus_on_map(window_, config.focus);
+  // A window waiting for its page takes the focus when it shows.
+  gtk_window_set_focus_on_map(window_, config.focus && !config.visible);
   if (config.backgroundColor) paintBackground(GTK_WIDGET(window_), *config.backgroundColor);
   if (plan.icon) {
     if (auto icon = pixbufOf(*plan.icon)) gtk_window_set_icon(window_, icon.get());
