@@ -11,6 +11,8 @@ inline constexpr std::string_view kFirstFrameChannel = "mirzuFirstFrame";
 // The bridge still holds two placeholders, __MIRZU_REQUEST_KEY__ and __MIRZU_WINDOW_LABEL__.
 std::string_view bridgeScriptTemplate();
 std::string_view dragRegionScript();
+// The fallback channel's end in the page; holds the key placeholder too.
+std::string_view channelRelayScriptTemplate();
 // Reports the page's first finished frame on the channel named kFirstFrameChannel.
 std::string_view firstFrameScript();
 
