@@ -98,6 +98,17 @@ TEST_F(Reveal, ShowsAfterThePatienceWhenThePageNeverReports) {
   EXPECT_EQ(early, "no first frame 2 s after the page loaded");
 }
 
+// The channel lives in the shell's own script world: a page that posts to it is not heard.
+TEST_F(Reveal, APageCannotReportForItself) {
+  showWith("",
+           "<!doctype html><script>"
+           "window.webkit?.messageHandlers?.mirzuFirstFrame?.postMessage(null);"
+           "for (const name of Object.keys(window.webkit?.messageHandlers ?? {}))"
+           "  window.webkit.messageHandlers[name].postMessage(null);"
+           "</script><p>early</p>");
+  EXPECT_EQ(early, "no first frame 2 s after the page loaded");
+}
+
 TEST_F(Reveal, ShowsAtOnceWhenThePageFailsToLoad) {
   showWith(std::string(firstFrameScript()), nullptr, "mirzu-unknown-scheme://nowhere/");
   EXPECT_EQ(early, "the page failed to load");

@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 
 #include "shell/injected_scripts.hpp"
+#include "shell/wire.hpp"
 
 namespace mirzu::shell::gtk {
 namespace {
@@ -36,14 +37,17 @@ FirstPaintReveal::FirstPaintReveal(GtkWindow* window, WebKitWebView* webView,
                                    WebKitUserContentManager* content, const std::string& script,
                                    Shown shown)
     : window_(window), webView_(webView), content_(content), shown_(std::move(shown)) {
-  // The top document only: a frame inside the page has no say in when the window shows.
-  WebKitUserScript* user =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  // The top document only, and in the shell's own script world: neither a page script nor a
+  // frame inside the page can reach the channel, so nothing but the page's drawing decides.
+  const std::string world(kShellScriptWorld);
+  WebKitUserScript* user = webkit_user_script_new_for_world(
+      script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
   webkit_user_content_manager_add_script(content_, user);
   webkit_user_script_unref(user);
   const std::string channel(kFirstFrameChannel);
-  webkit_user_content_manager_register_script_message_handler(content_, channel.c_str());
+  webkit_user_content_manager_register_script_message_handler_in_world(content_, channel.c_str(),
+                                                                       world.c_str());
   g_signal_connect(content_, channelSignal().c_str(), G_CALLBACK(onFirstFrame), this);
   g_signal_connect(webView_, "load-changed", G_CALLBACK(onLoadChanged), this);
   g_signal_connect(webView_, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -67,7 +71,9 @@ FirstPaintReveal::~FirstPaintReveal() {
   g_signal_handlers_disconnect_by_data(content_, this);
   g_signal_handlers_disconnect_by_data(webView_, this);
   const std::string channel(kFirstFrameChannel);
-  webkit_user_content_manager_unregister_script_message_handler(content_, channel.c_str());
+  const std::string world(kShellScriptWorld);
+  webkit_user_content_manager_unregister_script_message_handler_in_world(content_, channel.c_str(),
+                                                                         world.c_str());
 }
 
 void FirstPaintReveal::stopTimer(guint& source) {

@@ -6,8 +6,8 @@
 // that settles through a resize observer and a second render is waited out that way, without the
 // shell knowing the page. A page that never keeps still is shown after `framesAtMost` frames:
 // counted in frames, so a slow machine waits longer rather than showing less.
-// The message carries nothing; the shell acts on the first one only, and at most it shows the
-// window a little earlier than it would anyway.
+// It runs in the shell's own script world: the page sees neither it nor its channel. The message
+// carries nothing; the shell acts on the first one only.
 (() => {
   const channel = window.webkit?.messageHandlers?.mirzuFirstFrame;
   if (!channel) return;
