@@ -1,6 +1,6 @@
 // The window that waits for its page's first frame, in-process on an X display of its own (no
 // window manager): it is mapped but shapeless until it shows, and it shows in every case, with
-// the reason when the page did not report.
+// the reason when the page did not report. Part of the shell integration suite, on its display.
 #include "shell/gtk/first_paint_reveal.hpp"
 
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "integration_fixture.hpp"
 #include "shell/injected_scripts.hpp"
-#include "x_display.hpp"
 // Xlib after GoogleTest: its None macro would break GoogleTest's own None.
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
@@ -25,16 +25,6 @@ namespace mirzu::shell::gtk {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    g_usleep(2000);
-  }
-  return true;
-}
 
 // The number of rectangles of the window's bounding shape on the server.
 int shapeRectangles(GtkWindow* window) {
@@ -49,6 +39,7 @@ int shapeRectangles(GtkWindow* window) {
 class Reveal : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
     window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_default_size(window, 400, 300);
     content = webkit_user_content_manager_new();
@@ -128,12 +119,3 @@ TEST_F(Reveal, ShowsAtOnceWhenTheWebProcessEnds) {
 
 }  // namespace
 }  // namespace mirzu::shell::gtk
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  XDisplay display;
-  setenv("DISPLAY", display.name().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  if (!gtk_init_check(nullptr, nullptr)) return 1;
-  return RUN_ALL_TESTS();
-}
