@@ -1,5 +1,5 @@
 // The window never shows anything unfinished: sampled from the launch on, every frame of the
-// screen shows either what was there before the app started or the settled page, in both themes.
+// window's place on the screen shows either what was there before the app started or the settled page, in both themes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +14,8 @@ namespace mirzu::e2e {
 namespace {
 
 enum class Theme { Paper, Dark };
+
+constexpr int kWindowWidth = 1100, kWindowHeight = 700;
 
 // One distinct picture of the screen and when it was first seen, from the launch.
 struct Frame {
@@ -37,14 +39,20 @@ class FirstPaint : public ::testing::TestWithParam<Theme> {
     ASSERT_TRUE(status.exitedWith(0)) << "close: " << status.describe();
   }
 
-  // Samples the whole screen as fast as the server answers until the app's window is up and the
-  // picture has not changed for a while; keeps each distinct picture.
+  // Samples the screen every few milliseconds until the app's window is up and the picture has
+  // not changed for a while; keeps each distinct picture.
   std::vector<Frame> sampleLaunch() {
     XConnection& x = session.x();
     std::vector<Frame> frames;
     const auto start = Clock::now();
+    // Where the centred window will be, with a margin: less for the server to copy, so the
+    // sampling leaves the app more of a small machine.
+    constexpr int kMargin = 40;
+    const int left = (VirtualDisplay::kWidth - kWindowWidth) / 2 - kMargin;
+    const int top = (VirtualDisplay::kHeight - kWindowHeight) / 2 - kMargin;
     auto sample = [&] {
-      auto shot = x.shot(x.root(), 0, 0, VirtualDisplay::kWidth, VirtualDisplay::kHeight);
+      auto shot =
+          x.shot(x.root(), left, top, kWindowWidth + 2 * kMargin, kWindowHeight + 2 * kMargin);
       if (!shot) throw std::runtime_error("the screen could not be read");
       return std::move(*shot);
     };
@@ -66,7 +74,7 @@ class FirstPaint : public ::testing::TestWithParam<Theme> {
           windowUp = windowUp || !x.viewableWindowsNamed("Mirzu", app->pid()).empty();
           return windowUp && frames.size() > 1 && now - changed >= 1500ms;
         },
-        90s, 0ms);
+        90s, 2ms);
     if (!settled) throw std::runtime_error("the window never settled:\n" + app->output());
     return frames;
   }
