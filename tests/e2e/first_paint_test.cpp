@@ -1,5 +1,6 @@
 // The window never shows anything unfinished: sampled from the launch on, every frame of the
-// window's place on the screen shows either what was there before the app started or the settled page, in both themes.
+// window's place on the screen shows either what was there before the app started or the
+// settled page, in both themes.
 #include <gtest/gtest.h>
 
 #include <string>
