@@ -89,14 +89,19 @@ TEST_F(Reveal, ShowsAfterThePatienceWhenThePageNeverReports) {
   EXPECT_EQ(early, "no first frame 2 s after the page loaded");
 }
 
-// The channel lives in the shell's own script world: a page that posts to it is not heard.
-TEST_F(Reveal, APageCannotReportForItself) {
+// The report comes from the shell's own script world. A page's own script cannot make it: under
+// the policy the app serves (and the engine's own rules for a page's requests to another scheme)
+// none of its requests reaches the scheme.
+TEST_F(Reveal, APageUnderThePolicyCannotReportForItself) {
   showWith("",
-           "<!doctype html><script>"
-           "window.webkit?.messageHandlers?.mirzuFirstFrame?.postMessage(null);"
-           "for (const name of Object.keys(window.webkit?.messageHandlers ?? {}))"
-           "  window.webkit.messageHandlers[name].postMessage(null);"
+           "<!doctype html><meta http-equiv=\"Content-Security-Policy\" content=\""
+           "default-src 'self'; script-src 'unsafe-inline'; connect-src ipc: ipc://localhost; "
+           "img-src 'self' data:\"><script>"
+           "fetch('mirzu-first-frame://report').catch(() => {});"
+           "new Image().src = 'mirzu-first-frame://report';"
+           "document.title = 'ran';"
            "</script><p>early</p>");
+  EXPECT_STREQ(webkit_web_view_get_title(webView), "ran") << "the page's script did not run";
   EXPECT_EQ(early, "no first frame 2 s after the page loaded");
 }
 

@@ -10,8 +10,22 @@
 namespace mirzu::shell::gtk {
 namespace {
 
-std::string channelSignal() {
-  return "script-message-received::" + std::string(kFirstFrameChannel);
+// Where a web view keeps its reveal and a web context the mark of its scheme, for the scheme's
+// handler to find them.
+constexpr const char* kRevealKey = "mirzu-first-paint-reveal";
+constexpr const char* kSchemeKey = "mirzu-first-frame-scheme";
+
+// A report on the first-frame scheme: the reveal of the web view that sent it, if it still waits.
+// The request itself is refused; nothing in the page waits for an answer.
+void onReport(WebKitURISchemeRequest* request, gpointer) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  auto* reveal = view
+                     ? static_cast<FirstPaintReveal*>(g_object_get_data(G_OBJECT(view), kRevealKey))
+                     : nullptr;
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, "noted");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+  if (reveal) reveal->onFirstFrame();
 }
 
 // The window's shape on the X server, set behind GDK's back: GDK would clip its own drawing to
@@ -36,19 +50,24 @@ bool setServerShape(GtkWindow* window, bool empty) {
 FirstPaintReveal::FirstPaintReveal(GtkWindow* window, WebKitWebView* webView,
                                    WebKitUserContentManager* content, const std::string& script,
                                    Shown shown)
-    : window_(window), webView_(webView), content_(content), shown_(std::move(shown)) {
+    : window_(window), webView_(webView), shown_(std::move(shown)) {
   // The top document only, and in the shell's own script world: neither a page script nor a
-  // frame inside the page can reach the channel, so nothing but the page's drawing decides.
+  // frame inside the page can reach it. (The page's policy keeps its own scripts from requests on
+  // the scheme, and a request could only show the window a little earlier.)
   const std::string world(kShellScriptWorld);
   WebKitUserScript* user = webkit_user_script_new_for_world(
       script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_, user);
+  webkit_user_content_manager_add_script(content, user);
   webkit_user_script_unref(user);
-  const std::string channel(kFirstFrameChannel);
-  webkit_user_content_manager_register_script_message_handler_in_world(content_, channel.c_str(),
-                                                                       world.c_str());
-  g_signal_connect(content_, channelSignal().c_str(), G_CALLBACK(onFirstFrame), this);
+  // Once per web context: its schemes cannot be taken back, and its web views share them.
+  WebKitWebContext* context = webkit_web_view_get_context(webView_);
+  if (!g_object_get_data(G_OBJECT(context), kSchemeKey)) {
+    const std::string scheme(kFirstFrameScheme);
+    webkit_web_context_register_uri_scheme(context, scheme.c_str(), onReport, nullptr, nullptr);
+    g_object_set_data(G_OBJECT(context), kSchemeKey, GINT_TO_POINTER(1));
+  }
+  g_object_set_data(G_OBJECT(webView_), kRevealKey, this);
   g_signal_connect(webView_, "load-changed", G_CALLBACK(onLoadChanged), this);
   g_signal_connect(webView_, "load-failed", G_CALLBACK(onLoadFailed), this);
   g_signal_connect(webView_, "web-process-terminated", G_CALLBACK(onWebProcessGone), this);
@@ -68,12 +87,8 @@ void FirstPaintReveal::conceal() {
 FirstPaintReveal::~FirstPaintReveal() {
   stopTimer(patience_);
   stopTimer(lastResort_);
-  g_signal_handlers_disconnect_by_data(content_, this);
   g_signal_handlers_disconnect_by_data(webView_, this);
-  const std::string channel(kFirstFrameChannel);
-  const std::string world(kShellScriptWorld);
-  webkit_user_content_manager_unregister_script_message_handler_in_world(content_, channel.c_str(),
-                                                                         world.c_str());
+  g_object_set_data(G_OBJECT(webView_), kRevealKey, nullptr);
 }
 
 void FirstPaintReveal::stopTimer(guint& source) {
@@ -90,9 +105,8 @@ void FirstPaintReveal::reveal(std::string_view early) {
   shown_(early);
 }
 
-void FirstPaintReveal::onFirstFrame(WebKitUserContentManager*, WebKitJavascriptResult*,
-                                    gpointer self) {
-  static_cast<FirstPaintReveal*>(self)->reveal({});
+void FirstPaintReveal::onFirstFrame() {
+  reveal({});
 }
 
 void FirstPaintReveal::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
