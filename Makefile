@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build run test bench format clean
+.PHONY: all deps build windows run test bench package windows-installer format clean
 
 all: build
 
@@ -14,20 +14,36 @@ build: deps
 	@cmake --preset dev >/dev/null
 	@cmake --build --preset dev -j $(JOBS)
 
+# The Windows executable, cross-built; it compiles what the host build's packer and configuration
+# generator wrote, so the host build comes first.
+windows: build
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+
 run: build
 	@scripts/run-app
 
-# Every test runs once: one that fails only under load is a fault to find, never to retry.
-test: build
+# Every test runs once: one that fails only under load is a fault to find, never to retry. The
+# Windows suites run under Wine after the host's.
+test: build windows
 	@ctest --preset dev -j $(JOBS)
+	@ctest --preset windows -j $(JOBS)
+
+# The Debian package, build/mirzu_<version>_<arch>.deb, made by CPack from the installed layout.
+package: build
+	@cmake --build --preset dev --target package
+
+# The Windows installer, build-windows/mirzu-<version>-setup.exe, made by NSIS.
+windows-installer: windows
+	@cmake --build --preset windows --target windows-installer
 
 # Measurements, not tests: start-up against the floor program (some minutes), then asset serving.
 bench: build
 	@build/bench/mirzu_bench_startup
-	@build/bench/mirzu_bench_assets --benchmark_min_time=0.2s
+	@build/bench/mirzu_bench_assets --benchmark_min_time=0.2
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf build src/dist
+	rm -rf build build-windows src/dist
