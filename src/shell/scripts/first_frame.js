@@ -10,6 +10,7 @@
 // the shell's own scheme that carries nothing; the shell acts on the first one only and answers
 // none.
 (() => {
+  // The scheme is the shell's kFirstFrameScheme (src/shell/injected_scripts.hpp).
   const report = () => window.fetch('mirzu-first-frame://report').catch(() => {});
   const nextFrame = window.requestAnimationFrame.bind(window);
   const animations = Document.prototype.getAnimations;
