@@ -50,8 +50,7 @@ void waitForPaint(XConnection& x, Window window) {
     const auto crop = x.shot(window, kNameLeft, kNameTop, kNameWidth, kNameHeight);
     return crop && titleBarPainted(*crop);
   };
-  if (!waitUntil(painted, 60s))
-    throw std::runtime_error("the page did not paint its title bar");
+  if (!waitUntil(painted, 60s)) throw std::runtime_error("the page did not paint its title bar");
 }
 
 bool looksDark(XConnection& x, Window window) {
