@@ -1,7 +1,8 @@
 #include "config/construction.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
+
+#include "fail_fast_exit.hpp"
 
 namespace mirzu::config {
 namespace {
@@ -15,10 +16,10 @@ TEST(ReadUrlOrFault, ReadsAGoodAddress) {
 }
 
 TEST(ConstructionFaultDeathTest, AnUnreadableValueIsReportedThenFailsFast) {
-  EXPECT_EXIT(readVersionOrFault("0.1"), ::testing::KilledBySignal(SIGABRT),
+  EXPECT_EXIT(readVersionOrFault("0.1"), mirzu::testing::endedByFailFast(),
               "^fault in thread '[^']+' at tests/unit/config/construction_test.cpp:[0-9]+: "
               "unreadable version \"0.1\": not a semantic version\n$");
-  EXPECT_EXIT(readUrlOrFault("http://localhost:99999/"), ::testing::KilledBySignal(SIGABRT),
+  EXPECT_EXIT(readUrlOrFault("http://localhost:99999/"), mirzu::testing::endedByFailFast(),
               "^fault in thread '[^']+' at tests/unit/config/construction_test.cpp:[0-9]+: "
               "unreadable development server address \"http://localhost:99999/\": not a URL\n$");
 }

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include "fail_fast_exit.hpp"
+
 
 namespace mirzu::lib {
 namespace {
@@ -18,7 +19,7 @@ TEST(StartupReport, FixedTextSeparatorReason) {
 
 TEST(FailStartupDeathTest, ReportsOnStandardErrorAndEndsAbnormally) {
   EXPECT_EXIT(failStartup(kStartFailure, "cannot open display: :99"),
-              ::testing::KilledBySignal(SIGABRT),
+              mirzu::testing::endedByFailFast(),
               "^Mirzu could not start: cannot open display: :99\n");
 }
 
