@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+
 namespace mirzu::shell::win32 {
 
 namespace {
