@@ -70,6 +70,16 @@ struct Handlers {
 class State final : public FakeWebView {
  public:
   // --- FakeWebView ---
+  void clear() override {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+    scripts_.clear();
+    toPage_.clear();
+    document_.clear();
+    environmentFailure_ = S_OK;
+    controllerFailure_ = S_OK;
+    parent_ = nullptr;
+  }
   void failEnvironment(HRESULT result) override { environmentFailure_ = result; }
   void failController(HRESULT result) override { controllerFailure_ = result; }
 

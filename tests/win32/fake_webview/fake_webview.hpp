@@ -41,6 +41,9 @@ class FakeWebView {
  public:
   virtual ~FakeWebView() = default;
 
+  // Forgets what was recorded and set, for the next run of the backend (the live objects stay
+  // counted).
+  virtual void clear() = 0;
   // Before start: environment or controller creation fails with `result`.
   virtual void failEnvironment(HRESULT result) = 0;
   virtual void failController(HRESULT result) = 0;
