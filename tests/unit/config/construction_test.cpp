@@ -17,11 +17,12 @@ TEST(ReadUrlOrFault, ReadsAGoodAddress) {
 
 TEST(ConstructionFaultDeathTest, AnUnreadableValueIsReportedThenFailsFast) {
   EXPECT_EXIT(readVersionOrFault("0.1"), mirzu::testing::endedByFailFast(),
-              "^fault in thread '[^']+' at tests/unit/config/construction_test.cpp:[0-9]+: "
-              "unreadable version \"0.1\": not a semantic version\n$");
+              mirzu::testing::isFaultReport("tests/unit/config/construction_test.cpp",
+                                            "unreadable version \"0.1\": not a semantic version"));
   EXPECT_EXIT(readUrlOrFault("http://localhost:99999/"), mirzu::testing::endedByFailFast(),
-              "^fault in thread '[^']+' at tests/unit/config/construction_test.cpp:[0-9]+: "
-              "unreadable development server address \"http://localhost:99999/\": not a URL\n$");
+              mirzu::testing::isFaultReport(
+                  "tests/unit/config/construction_test.cpp",
+                  "unreadable development server address \"http://localhost:99999/\": not a URL"));
 }
 
 }  // namespace

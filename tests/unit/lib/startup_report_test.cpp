@@ -20,7 +20,7 @@ TEST(StartupReport, FixedTextSeparatorReason) {
 TEST(FailStartupDeathTest, ReportsOnStandardErrorAndEndsAbnormally) {
   EXPECT_EXIT(failStartup(kStartFailure, "cannot open display: :99"),
               mirzu::testing::endedByFailFast(),
-              "^Mirzu could not start: cannot open display: :99\n");
+              ::testing::StartsWith("Mirzu could not start: cannot open display: :99\n"));
 }
 
 }  // namespace

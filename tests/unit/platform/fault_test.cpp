@@ -37,8 +37,8 @@ TEST(ReportFaultDeathTest, ReportsThenFailsFast) {
         worker.join();
       },
       mirzu::testing::endedByFailFast(),
-      "^fault in thread 'context-build' at tests/unit/platform/fault_test.cpp:[0-9]+: "
-      "unreadable version \"x\"\n$");
+      mirzu::testing::isFaultReport("tests/unit/platform/fault_test.cpp",
+                                    "unreadable version \"x\"", "context-build"));
 }
 
 }  // namespace

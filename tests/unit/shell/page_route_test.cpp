@@ -4,6 +4,7 @@
 
 #include "permissions/grant_table.hpp"
 #include "shell/address.hpp"
+#include "shell/wire.hpp"
 
 namespace mirzu::shell {
 namespace {
@@ -12,7 +13,7 @@ using Kind = PageDecision::Kind;
 using permissions::WindowOp;
 
 constexpr std::string_view kKey = "0123456789abcdefghij";
-constexpr std::string_view kLocal = "mirzu://localhost/index.html";
+const std::string kLocal = std::string(kAssetOrigin) + "/index.html";
 
 class PageRouteTest : public ::testing::Test {
  protected:
@@ -23,7 +24,7 @@ class PageRouteTest : public ::testing::Test {
   }
 
   permissions::GrantTable grants_ = permissions::compiledGrantTable();
-  std::string_view origins_[2] = {kAssetOrigin, "ipc://localhost"};
+  std::string_view origins_[2] = {kAssetOrigin, kIpcOrigin};
   RouteSettings settings_{kKey, origins_, grants_};
 };
 
