@@ -18,8 +18,7 @@ std::string currentThreadName() {
   auto* getDescription =
       systemFunction<GetThreadDescriptionFunction>(L"kernel32.dll", "GetThreadDescription");
   PWSTR description = nullptr;
-  if (!getDescription || FAILED(getDescription(GetCurrentThread(), &description)) ||
-      !description) {
+  if (!getDescription || FAILED(getDescription(GetCurrentThread(), &description)) || !description) {
     return "<unnamed>";
   }
   std::string name = toUtf8(description);

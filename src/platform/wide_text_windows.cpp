@@ -10,7 +10,8 @@ std::string toUtf8(std::wstring_view wide) {
   if (wide.empty() || wide.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
     return {};
   const int length = static_cast<int>(wide.size());
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, utf8.data(), size, nullptr, nullptr);
   return utf8;

@@ -1,8 +1,7 @@
 // mirzu.exe itself, started where no web view runtime is installed (as under Wine): the "Error"
 // dialog, then a fail-fast end with its report on the redirected standard error.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>

@@ -1,7 +1,6 @@
 // Reads the resources of the built mirzu.exe back with the system's own resource functions.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -211,8 +210,8 @@ TEST_F(ExecutableResources, TheSystemsVersionQueriesAgree) {
   ASSERT_EQ(length, 4u);
   EXPECT_EQ(static_cast<WORD*>(value)[0], 0x0000);
   EXPECT_EQ(static_cast<WORD*>(value)[1], 0x04B0);
-  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\StringFileInfo\\000004B0\\ProductName", &value,
-                             &length));
+  ASSERT_TRUE(
+      VerQueryValueW(block.data(), L"\\StringFileInfo\\000004B0\\ProductName", &value, &length));
   EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), L"Mirzu");
 }
 
@@ -233,8 +232,8 @@ TEST_F(ExecutableResources, TheManifestAsksForCommonControlsSixAndNothingElse) {
         "processorArchitecture=\"*\"", "publicKeyToken=\"6595b64144ccf1df\"", "language=\"*\""}) {
     EXPECT_EQ(count(attribute), 1u) << attribute;
   }
-  for (const char* absent : {"requestedExecutionLevel", "trustInfo", "dpiAware", "dpiAwareness",
-                             "compatibility"}) {
+  for (const char* absent :
+       {"requestedExecutionLevel", "trustInfo", "dpiAware", "dpiAwareness", "compatibility"}) {
     EXPECT_EQ(count(absent), 0u) << absent;
   }
   EXPECT_EQ(namesAndLanguages(RT_MANIFEST),

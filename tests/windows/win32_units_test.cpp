@@ -1,6 +1,5 @@
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <map>
 #include <optional>
@@ -22,12 +21,23 @@ TEST(HitTestCode, ResizesAlongEveryEdgeAndCornerAndLeavesTheRestToThePage) {
     POINT at;
     LRESULT code;
   } cases[] = {
-      {{0, 0}, HTTOPLEFT},        {{15, 3}, HTTOPLEFT},        {{3, 15}, HTTOPLEFT},
-      {{550, 0}, HTTOP},          {{550, 7}, HTTOP},           {{550, 8}, HTCLIENT},
-      {{1099, 0}, HTTOPRIGHT},    {{1099, 350}, HTRIGHT},      {{1092, 350}, HTRIGHT},
-      {{1091, 350}, HTCLIENT},    {{1099, 699}, HTBOTTOMRIGHT}, {{550, 699}, HTBOTTOM},
-      {{0, 699}, HTBOTTOMLEFT},   {{0, 350}, HTLEFT},          {{16, 4}, HTTOP},
-      {{550, 20}, HTCLIENT},      {{550, 350}, HTCLIENT},
+      {{0, 0}, HTTOPLEFT},
+      {{15, 3}, HTTOPLEFT},
+      {{3, 15}, HTTOPLEFT},
+      {{550, 0}, HTTOP},
+      {{550, 7}, HTTOP},
+      {{550, 8}, HTCLIENT},
+      {{1099, 0}, HTTOPRIGHT},
+      {{1099, 350}, HTRIGHT},
+      {{1092, 350}, HTRIGHT},
+      {{1091, 350}, HTCLIENT},
+      {{1099, 699}, HTBOTTOMRIGHT},
+      {{550, 699}, HTBOTTOM},
+      {{0, 699}, HTBOTTOMLEFT},
+      {{0, 350}, HTLEFT},
+      {{16, 4}, HTTOP},
+      {{550, 20}, HTCLIENT},
+      {{550, 350}, HTCLIENT},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(hitTestCode(c.at, window, frame, true), c.code) << c.at.x << "," << c.at.y;
@@ -50,9 +60,11 @@ TEST(IsInstalledVersion, CountsOnlyARealFourPartVersion) {
     const wchar_t* version;
     bool installed;
   } cases[] = {
-      {L"120.0.2210.91", true}, {L"1.0.0.0", true},    {L"0.0.0.0", false},
-      {L"", false},             {L"120.0.2210", false}, {L"120..2210.91", false},
-      {L"120.0.2210.91.", false}, {L"a.b.c.d", false}, {L" 1.0.0.0", false},
+      {L"120.0.2210.91", true},   {L"1.0.0.0", true},
+      {L"0.0.0.0", false},        {L"", false},
+      {L"120.0.2210", false},     {L"120..2210.91", false},
+      {L"120.0.2210.91.", false}, {L"a.b.c.d", false},
+      {L" 1.0.0.0", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(isInstalledVersion(c.version), c.installed) << platform::toUtf8(c.version);
@@ -124,6 +136,9 @@ TEST(ProfileFoldersFor, IsInTheUsersLocalApplicationDataFolder) {
   // The runner gives this account a non-ASCII name.
   wchar_t expected[MAX_PATH];
   ASSERT_GT(GetEnvironmentVariableW(L"LOCALAPPDATA", expected, MAX_PATH), 0u);
+  ASSERT_NE(std::wstring(expected).find(L"zo\u00eb-\u0142ukasz"), std::wstring::npos)
+      << "run it "
+         "through tests/windows/run-under-wine";
   const ProfileFolders folders = profileFoldersFor("dev.quenlo.mirzu");
   EXPECT_EQ(platform::toWide(folders.data), std::wstring(expected) + L"\\dev.quenlo.mirzu");
   // The folder can be made and found again under that name.

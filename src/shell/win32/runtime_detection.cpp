@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-
 namespace mirzu::shell::win32 {
 
 namespace {

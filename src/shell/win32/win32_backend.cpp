@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/system_library_windows.hpp"
+#include "shell/win32/attach_web_view.hpp"
 #include "shell/win32/dialogs.hpp"
 #include "shell/win32/runtime_detection.hpp"
-#include "shell/win32/attach_web_view.hpp"
 
 namespace mirzu::shell::win32 {
 
@@ -43,11 +43,9 @@ Outcome<std::unique_ptr<Win32Backend>> Win32Backend::open(ShellEvents& events) {
   backend->taskWindow_ = CreateWindowExW(0, kTaskWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                          nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!backend->taskWindow_) {
-    return Failure{"cannot create the task window (error " + std::to_string(GetLastError()) +
-                   ")"};
+    return Failure{"cannot create the task window (error " + std::to_string(GetLastError()) + ")"};
   }
-  SetWindowLongPtrW(backend->taskWindow_, GWLP_USERDATA,
-                    reinterpret_cast<LONG_PTR>(backend.get()));
+  SetWindowLongPtrW(backend->taskWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(backend.get()));
   return backend;
 }
 

@@ -4,7 +4,6 @@
 
 #include "fail_fast_exit.hpp"
 
-
 namespace mirzu::lib {
 namespace {
 
