@@ -77,6 +77,28 @@ BodyRead readBody(IStream* stream, std::string& out) {
   }
 }
 
+// Starts a step that the control finishes from the message loop with a result and the object it
+// made, and waits for it. `what` names the object in the failure.
+template <typename Handler, typename T, typename Start>
+Outcome<ComPtr<T>> awaitObject(const std::string& what, Start start) {
+  auto made = std::make_shared<Completion<T>>();
+  auto handler = makeHandler<Handler>([made](HRESULT result, T* object) {
+    made->done = true;
+    made->result = result;
+    made->made = ComPtr<T>::retain(object);
+    return S_OK;
+  });
+  const std::string failed = what + " could not be created";
+  const HRESULT started = start(handler.get());
+  handler.reset();
+  if (FAILED(started)) return stepFailed(failed.c_str(), started);
+  if (!pumpUntil([&] { return made->done; }))
+    return Failure{"the message loop ended while " + what + " was being created"};
+  if (FAILED(made->result) || !made->made)
+    return stepFailed(failed.c_str(), FAILED(made->result) ? made->result : E_POINTER);
+  return std::move(made->made);
+}
+
 }  // namespace
 
 std::string forTopDocumentOnly(const std::string& script) {
@@ -108,43 +130,21 @@ Outcome<bool> WebViewHost::setUp(CreateEnvironmentWithOptions create, const Wind
 
   // The environment, on the profile folder named after the identifier.
   const std::wstring folder = platform::toWide(plan.profile.data);
-  auto environment = std::make_shared<Completion<ICoreWebView2Environment>>();
-  auto environmentMade = makeHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-      [environment](HRESULT result, ICoreWebView2Environment* made) {
-        environment->done = true;
-        environment->result = result;
-        environment->made = ComPtr<ICoreWebView2Environment>::retain(made);
-        return S_OK;
+  auto environment =
+      awaitObject<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                  ICoreWebView2Environment>("the web view environment", [&](auto* done) {
+        return create(nullptr, folder.empty() ? nullptr : folder.c_str(), nullptr, done);
       });
-  HRESULT result =
-      create(nullptr, folder.empty() ? nullptr : folder.c_str(), nullptr, environmentMade.get());
-  environmentMade.reset();
-  if (FAILED(result)) return stepFailed("the web view environment could not be created", result);
-  if (!pumpUntil([&] { return environment->done; }))
-    return Failure{"the message loop ended while the web view environment was being created"};
-  if (FAILED(environment->result) || !environment->made)
-    return stepFailed("the web view environment could not be created",
-                      FAILED(environment->result) ? environment->result : E_POINTER);
-  environment_ = std::move(environment->made);
+  if (!environment.ok()) return Failure{environment.error().reason};
+  environment_ = std::move(environment.value());
 
   // The controller, for this window.
-  auto controller = std::make_shared<Completion<ICoreWebView2Controller>>();
-  auto controllerMade = makeHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-      [controller](HRESULT result, ICoreWebView2Controller* made) {
-        controller->done = true;
-        controller->result = result;
-        controller->made = ComPtr<ICoreWebView2Controller>::retain(made);
-        return S_OK;
-      });
-  result = environment_->CreateCoreWebView2Controller(window_, controllerMade.get());
-  controllerMade.reset();
-  if (FAILED(result)) return stepFailed("the web view controller could not be created", result);
-  if (!pumpUntil([&] { return controller->done; }))
-    return Failure{"the message loop ended while the web view controller was being created"};
-  if (FAILED(controller->result) || !controller->made)
-    return stepFailed("the web view controller could not be created",
-                      FAILED(controller->result) ? controller->result : E_POINTER);
-  controller_ = std::move(controller->made);
+  auto controller = awaitObject<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+                                ICoreWebView2Controller>(
+      "the web view controller",
+      [&](auto* done) { return environment_->CreateCoreWebView2Controller(window_, done); });
+  if (!controller.ok()) return Failure{controller.error().reason};
+  controller_ = std::move(controller.value());
 
   // The window's own colour under the page until it paints: no white flash. Runtimes older than
   // the colour's interface keep their default.
@@ -158,7 +158,7 @@ Outcome<bool> WebViewHost::setUp(CreateEnvironmentWithOptions create, const Wind
   }
   fitToWindow();
 
-  result = controller_->get_CoreWebView2(webView_.out());
+  HRESULT result = controller_->get_CoreWebView2(webView_.out());
   if (FAILED(result) || !webView_)
     return stepFailed("the web view could not be reached", FAILED(result) ? result : E_POINTER);
 

@@ -16,6 +16,7 @@
 #include "config/context.hpp"
 #include "fake_webview.hpp"
 #include "platform/wide_text_windows.hpp"
+#include "runtime_entry.hpp"
 #include "shell/address.hpp"
 #include "shell/app.hpp"
 #include "shell/builder.hpp"
@@ -31,8 +32,6 @@ using testing::FakeWebView;
 
 constexpr char kKey[] = "k3y.of-this:RUN+0123";
 constexpr DWORD kPatience = 20000;  // ms; a guard against a hang, never a pace
-constexpr const wchar_t* kRuntimeClientKey =
-    L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 
 FakeWebView& fake() {
   return *fakeWebView();
@@ -62,20 +61,13 @@ std::size_t indexOf(const std::vector<std::string>& lines, const std::string& pr
 
 class WebViewBackendTest : public ::testing::Test {
  protected:
-  // Under Wine no runtime is installed: the per-user entry its installer would write stands in,
-  // in the test prefix, for this suite alone.
-  static void SetUpTestSuite() {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kRuntimeClientKey, 0, nullptr, 0, KEY_WRITE,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const wchar_t version[] = L"120.0.2210.91";
-    RegSetValueExW(key, L"pv", 0, REG_SZ, reinterpret_cast<const BYTE*>(version), sizeof version);
-    RegCloseKey(key);
-  }
-  static void TearDownTestSuite() { RegDeleteTreeW(HKEY_CURRENT_USER, kRuntimeClientKey); }
+  static void SetUpTestSuite() { runtime_ = std::make_unique<windows_tests::RuntimeEntry>(); }
+  static void TearDownTestSuite() { runtime_.reset(); }
 
-  void SetUp() override { fake().clear(); }
+  void SetUp() override {
+    ASSERT_TRUE(runtime_->written());
+    fake().clear();
+  }
 
   std::unique_ptr<App> buildApp() {
     AppOptions options;
@@ -103,6 +95,7 @@ class WebViewBackendTest : public ::testing::Test {
     return diagnostics_;
   }
 
+  static inline std::unique_ptr<windows_tests::RuntimeEntry> runtime_;
   std::vector<std::string> failures_;
   std::string profile_;
   std::mutex diagnosticsLock_;

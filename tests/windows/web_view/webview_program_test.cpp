@@ -7,13 +7,12 @@
 #include <string>
 
 #include "program_under_test.hpp"
+#include "runtime_entry.hpp"
 
 namespace mirzu::windows_tests {
 namespace {
 
 constexpr DWORD kPatience = 30000;
-constexpr const wchar_t* kRuntimeClientKey =
-    L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 
 std::wstring folderOf(const std::wstring& path) {
   return path.substr(0, path.find_last_of(L"\\/") + 1);
@@ -28,14 +27,7 @@ std::wstring thisFolder() {
 class WebViewProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kRuntimeClientKey, 0, nullptr, 0, KEY_WRITE,
-                              nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const wchar_t version[] = L"120.0.2210.91";
-    RegSetValueExW(key, L"pv", 0, REG_SZ, reinterpret_cast<const BYTE*>(version), sizeof version);
-    RegCloseKey(key);
-
+    ASSERT_TRUE(runtime_.written());
     const std::wstring program = programPath(L"MIRZU_EXE");
     ASSERT_FALSE(program.empty()) << "MIRZU_EXE names the executable";
     wchar_t temp[MAX_PATH];
@@ -52,10 +44,9 @@ class WebViewProgramTest : public ::testing::Test {
     DeleteFileW(loader_.c_str());
     DeleteFileW(errors_.c_str());
     RemoveDirectoryW(folder_.c_str());
-    // The other suites of this prefix find no runtime, as on a machine without one.
-    RegDeleteTreeW(HKEY_CURRENT_USER, kRuntimeClientKey);
   }
 
+  RuntimeEntry runtime_;
   std::wstring folder_;
   std::wstring program_;
   std::wstring loader_;

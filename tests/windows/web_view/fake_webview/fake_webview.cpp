@@ -586,15 +586,10 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
   FAKE_SLOT(33)
   HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
       ICoreWebView2WebMessageReceivedEventHandler* handler, EventToken* token) override {
-    state().checkThread();
-    state().record("listen messages");
-    messages_.add(handler, token, tokens_);
-    return S_OK;
+    return listen(messages_, "messages", handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventToken token) override {
-    state().checkThread();
-    messages_.remove(token);
-    return S_OK;
+    return unlisten(messages_, token);
   }
   FAKE_SLOT(36)
   FAKE_SLOT(37)
@@ -606,15 +601,10 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
   FAKE_SLOT(43)
   HRESULT STDMETHODCALLTYPE add_NewWindowRequested(
       ICoreWebView2NewWindowRequestedEventHandler* handler, EventToken* token) override {
-    state().checkThread();
-    state().record("listen new windows");
-    newWindows_.add(handler, token, tokens_);
-    return S_OK;
+    return listen(newWindows_, "new windows", handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventToken token) override {
-    state().checkThread();
-    newWindows_.remove(token);
-    return S_OK;
+    return unlisten(newWindows_, token);
   }
   FAKE_SLOT(46)
   FAKE_SLOT(47)
@@ -627,15 +617,10 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
   FAKE_SLOT(54)
   HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
       ICoreWebView2WebResourceRequestedEventHandler* handler, EventToken* token) override {
-    state().checkThread();
-    state().record("listen resources");
-    resources_.add(handler, token, tokens_);
-    return S_OK;
+    return listen(resources_, "resources", handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventToken token) override {
-    state().checkThread();
-    resources_.remove(token);
-    return S_OK;
+    return unlisten(resources_, token);
   }
   HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
                                                           ResourceContext context) override {
@@ -647,6 +632,21 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
   }
 
   // --- driven by the test, on the window's thread ---
+  template <typename Handler>
+  HRESULT listen(HandlerList<Handler>& list, const char* what, Handler* handler,
+                 EventToken* token) {
+    state().checkThread();
+    state().record(std::string("listen ") + what);
+    list.add(handler, token, tokens_);
+    return S_OK;
+  }
+  template <typename Handler>
+  HRESULT unlisten(HandlerList<Handler>& list, EventToken token) {
+    state().checkThread();
+    list.remove(token);
+    return S_OK;
+  }
+
   void request(const FakeRequest& request, std::shared_ptr<PendingRequest> pending) {
     bool matched = false;
     for (const auto& pattern : filters_) matched = matched || matchesFilter(pattern, request.url);
