@@ -52,6 +52,21 @@ std::size_t countOf(const std::vector<std::string>& lines, const std::string& pr
                        [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
 }
 
+bool sameRect(HWND a, HWND b) {
+  RECT first{}, second{};
+  GetWindowRect(a, &first);
+  GetWindowRect(b, &second);
+  return EqualRect(&first, &second) != FALSE;
+}
+
+// Whether the window-relative point lies in the window's shape.
+bool inShape(HWND window, int x, int y) {
+  HRGN shape = CreateRectRgn(0, 0, 0, 0);
+  const bool inside = GetWindowRgn(window, shape) != ERROR && PtInRegion(shape, x, y);
+  DeleteObject(shape);
+  return inside;
+}
+
 // The index of the first line beginning with `prefix`, or the number of lines.
 std::size_t indexOf(const std::vector<std::string>& lines, const std::string& prefix) {
   for (std::size_t i = 0; i < lines.size(); ++i)
@@ -202,6 +217,15 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
     EXPECT_NE(scripts[0].find(kKey), std::string::npos);
     EXPECT_NE(scripts[1].find("data-drag-region"), std::string::npos);
 
+    // The resize frame over the page: a ring along the window's edges, owned by it, following it.
+    HWND frame = nullptr;
+    ASSERT_TRUE(eventually([&] { return (frame = FindWindowW(L"MirzuResizeFrame", nullptr)); }));
+    EXPECT_EQ(GetWindow(frame, GW_OWNER), window);
+    EXPECT_TRUE(eventually([&] { return IsWindowVisible(frame) && sameRect(frame, window); }));
+    EXPECT_TRUE(inShape(frame, 2, 350));
+    EXPECT_TRUE(inShape(frame, 550, 697));
+    EXPECT_FALSE(inShape(frame, 550, 350));
+
     // Every asset, byte for byte as the asset service answers it, through a deferral.
     const assets::ServeSettings serving{kAssetOrigin, expected.config.security.csp};
     ASSERT_EQ(expected.assets.table.entries.size(), 21u);
@@ -259,12 +283,16 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
 
     EXPECT_EQ(pageRequest("window|toggle_maximize", kKey, local, label).status, 200);
     EXPECT_TRUE(eventually([&] { return IsZoomed(window) != FALSE; })) << "not maximized";
+    EXPECT_TRUE(eventually([&] { return !IsWindowVisible(frame); })) << "a frame while maximized";
     EXPECT_EQ(pageRequest("window|toggle_maximize", kKey, local, label).status, 200);
     EXPECT_TRUE(eventually([&] { return IsZoomed(window) == FALSE; })) << "still maximized";
 
     // The controller follows the window's size.
     SetWindowPos(window, nullptr, 0, 0, 900, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_TRUE(fake().waitFor("bounds 0,0,900,600", kPatience)) << "bounds did not follow";
+    EXPECT_TRUE(eventually([&] { return IsWindowVisible(frame) && sameRect(frame, window); }))
+        << "the resize frame did not follow";
+    EXPECT_FALSE(inShape(frame, 450, 300));
 
     // The message channel: the same checks, answered by messages naming the request.
     const std::string key = kKey;
