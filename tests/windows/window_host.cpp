@@ -16,7 +16,8 @@ using namespace mirzu;
 class QuitWhenClosed final : public shell::ShellEvents {
  public:
   void assetRequested(std::unique_ptr<shell::AssetRequest>) override {}
-  void pageRequested(shell::WindowId, shell::WireCall, std::string,
+  bool admitsKey(const shell::WireCall&) override { return false; }
+  void pageRequested(shell::WindowId, shell::WireCall, shell::PageSender,
                      std::unique_ptr<shell::PageReply>) override {}
   void windowDestroyed(shell::WindowId) override { PostQuitMessage(0); }
   void unreadableRequest(std::string_view) override {}

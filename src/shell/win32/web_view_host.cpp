@@ -65,7 +65,6 @@ enum class BodyRead { Complete, TooLarge, Failed };
 BodyRead readBody(IStream* stream, std::string& out) {
   char chunk[16 * 1024];
   for (;;) {
-    constexpr std::size_t kMaxRequestBody = 64 * 1024;  // PENDING-MAIN
     const std::size_t room = kMaxRequestBody + 1 - out.size();
     ULONG read = 0;
     const HRESULT result =
@@ -238,7 +237,10 @@ Outcome<bool> WebViewHost::listen() {
 }
 
 Outcome<bool> WebViewHost::addScripts(const WindowSpec& plan) {
-  const std::string* scripts[] = {&plan.bridgeScript, &plan.dragRegionScript};
+  // The bridge, the fallback channel's end (this web view has no script world of the shell's own,
+  // so the relay guards itself), and the drag region.
+  const std::string* scripts[] = {&plan.bridgeScript, &plan.channelRelayScript,
+                                  &plan.dragRegionScript};
   auto added = std::make_shared<std::vector<HRESULT>>();
   for (const std::string* script : scripts) {
     const std::wstring text = platform::toWide(forTopDocumentOnly(*script));
@@ -250,7 +252,7 @@ Outcome<bool> WebViewHost::addScripts(const WindowSpec& plan) {
     const HRESULT result = webView_->AddScriptToExecuteOnDocumentCreated(text.c_str(), done.get());
     if (FAILED(result)) return stepFailed("the shell's scripts could not be added", result);
   }
-  // Both must be in place before the first document is created.
+  // All must be in place before the first document is created.
   if (!pumpUntil([&] { return added->size() == std::size(scripts); }))
     return Failure{"the message loop ended while the shell's scripts were being added"};
   for (HRESULT result : *added)
@@ -368,7 +370,11 @@ void WebViewHost::pageRequest(const ComPtr<ICoreWebView2WebResourceRequestedEven
     // Set by the engine for the document that made the request; no page can write it.
     sender = header(headers.get(), "Origin").value_or("");
   }
-  (void)sender;  // PENDING-MAIN: admitsKey before the body
+  // The key is judged first: a request without the right one is dropped before its body is read.
+  if (!events_.admitsKey(call)) {
+    setResponse(environment_.get(), args.get(), kUnansweredStatus, {}, nullptr);
+    return;
+  }
 
   ComPtr<IStream> body;
   if (SUCCEEDED(request->get_Content(body.out())) && body) {
@@ -378,7 +384,7 @@ void WebViewHost::pageRequest(const ComPtr<ICoreWebView2WebResourceRequestedEven
         call.args = std::move(bytes);
         break;
       case BodyRead::TooLarge:
-        call.args = "PENDING-MAIN";
+        call.bodyTooLarge = true;
         break;
       case BodyRead::Failed:
         events_.unreadableRequest("the body of an IPC request could not be read");
@@ -389,14 +395,14 @@ void WebViewHost::pageRequest(const ComPtr<ICoreWebView2WebResourceRequestedEven
 
   // Judged by the document the window shows now; the core drops the request unless that is the
   // document which sent it.
-  std::string document = documentAddress();
-  const std::string allowed = originOf(document).value_or("null");
+  PageSender from{documentAddress(), std::move(sender)};
+  const std::string allowed = originOf(from.document).value_or("null");
   DeferredRequest deferred(environment_, args);
   if (!deferred.open()) {
     setResponse(environment_.get(), args.get(), kUnansweredStatus, {}, nullptr);
     return;
   }
-  events_.pageRequested(id_, std::move(call), std::move(document),
+  events_.pageRequested(id_, std::move(call), std::move(from),
                         std::make_unique<WebViewPageReply>(std::move(deferred), allowed));
 }
 
@@ -414,8 +420,16 @@ void WebViewHost::messageReceived(ICoreWebView2WebMessageReceivedEventArgs* args
     events_.unreadableRequest("a channel message, as it is no request of the bridge");
     return;
   }
-  (void)sender;  // PENDING-MAIN
-  events_.pageRequested(id_, std::move(*call), documentAddress(),
+  if (call->args.size() > kMaxRequestBody) {
+    call->args.clear();
+    call->bodyTooLarge = true;
+  }
+  // Left unanswered: its promise in the page stays pending until the document goes.
+  if (!events_.admitsKey(*call)) return;
+  // The control's word on the sender counts, never the message's own.
+  call->senderDocument.reset();
+  PageSender from{documentAddress(), std::move(sender)};
+  events_.pageRequested(id_, std::move(*call), std::move(from),
                         std::make_unique<ChannelPageReply>(webView_, std::move(*id)));
 }
 

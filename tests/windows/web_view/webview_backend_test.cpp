@@ -201,21 +201,25 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
     EXPECT_EQ(log[navigation], "navigate " + start);
     EXPECT_EQ(countOf(log, "navigate "), 1u);
     for (const std::string& before : std::vector<std::string>{
-             "background 220,214,198,255", "script ready 1", "script ready 2", "listen resources",
-             "filter " + local + "/* 0", "filter " + std::string(kIpcOrigin) + "/* 0",
-             "listen messages", "bounds 0,0,1100,700", "setting dev-tools 0",
-             "setting context-menu 0", "setting status-bar 0", "setting browser-keys 0",
-             "setting zoom 0", "setting script 1"}) {
+             "background 220,214,198,255", "script ready 1", "script ready 2", "script ready 3",
+             "listen resources", "filter " + local + "/* 0",
+             "filter " + std::string(kIpcOrigin) + "/* 0", "listen messages", "bounds 0,0,1100,700",
+             "setting dev-tools 0", "setting context-menu 0", "setting status-bar 0",
+             "setting browser-keys 0", "setting zoom 0", "setting script 1"}) {
       EXPECT_LT(indexOf(log, before), navigation) << before;
     }
     EXPECT_EQ(countOf(log, "unexpected slot"), 0u);
     const auto scripts = fake().scripts();
-    ASSERT_EQ(scripts.size(), 2u);
+    ASSERT_EQ(scripts.size(), 3u);
     for (const auto& script : scripts)
       EXPECT_EQ(script.rfind("if (window === window.top) {", 0), 0u);
     EXPECT_NE(scripts[0].find("__mirzuBridge"), std::string::npos);
     EXPECT_NE(scripts[0].find(kKey), std::string::npos);
-    EXPECT_NE(scripts[1].find("data-drag-region"), std::string::npos);
+    EXPECT_NE(scripts[1].find("window.chrome.webview"), std::string::npos);
+    EXPECT_NE(scripts[1].find(kKey), std::string::npos);
+    EXPECT_NE(scripts[2].find("data-drag-region"), std::string::npos);
+    // The bridge sends to this platform's IPC origin.
+    EXPECT_NE(scripts[0].find("\"" + std::string(kIpcOrigin) + "\""), std::string::npos);
 
     // The resize frame over the page: a ring along the window's edges, owned by it, following it.
     HWND frame = nullptr;
