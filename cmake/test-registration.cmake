@@ -12,11 +12,21 @@ if(WIN32)
                        ENVIRONMENT "WINEPREFIX=${MIRZU_WINE_PREFIX}")
 endif()
 
+function(mirzu_wine_test_properties name)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 300
+                       LABELS wine ENVIRONMENT "WINEPREFIX=${MIRZU_WINE_PREFIX}")
+endfunction()
+
 # Runs `program` (a Windows executable target) with `ARGN` under Wine as the test `name`.
 function(mirzu_add_wine_test name program)
   add_test(NAME ${name} COMMAND ${MIRZU_WINE_RUNNER} $<TARGET_FILE:${program}> ${ARGN})
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 300
-                       LABELS wine ENVIRONMENT "WINEPREFIX=${MIRZU_WINE_PREFIX}")
+  mirzu_wine_test_properties(${name})
+endfunction()
+
+# Runs the shell script `script` with `ARGN` in the same set-up, $WINE naming the Wine loader.
+function(mirzu_add_wine_script_test name script)
+  add_test(NAME ${name} COMMAND ${MIRZU_WINE_RUNNER} --script ${script} ${ARGN})
+  mirzu_wine_test_properties(${name})
 endfunction()
 
 function(mirzu_discover_tests target)

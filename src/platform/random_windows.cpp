@@ -16,6 +16,10 @@ namespace {
 
 // The system's own generator (bcryptprimitives.dll), declared by no mingw-w64 header.
 using ProcessPrngFunction = BOOL WINAPI(PBYTE data, SIZE_T size);
+// Looked up too rather than imported: bcrypt.dll is not one of the system's known DLLs, and an
+// import would be searched for beside the executable first.
+using BCryptGenRandomFunction = NTSTATUS WINAPI(BCRYPT_ALG_HANDLE algorithm, PUCHAR buffer,
+                                                ULONG size, ULONG flags);
 
 std::string statusText(NTSTATUS status) {
   char text[16];
@@ -34,12 +38,14 @@ void fillSystemRandom(std::span<std::uint8_t> out) {
     return;
   }
   // Older systems (and Wine) lack it; the system-preferred generator is the same strength.
+  auto* genRandom = systemFunction<BCryptGenRandomFunction>(L"bcrypt.dll", "BCryptGenRandom");
+  if (!genRandom) reportFault("the system has no cryptographic random source");
   std::size_t filled = 0;
   while (filled < out.size()) {
     const auto chunk = static_cast<ULONG>(
         std::min<std::size_t>(out.size() - filled, std::numeric_limits<ULONG>::max()));
     const NTSTATUS status =
-        BCryptGenRandom(nullptr, out.data() + filled, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+        genRandom(nullptr, out.data() + filled, chunk, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
     if (status != 0) reportFault("the system random source failed: " + statusText(status));
     filled += chunk;
   }

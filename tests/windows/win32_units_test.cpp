@@ -4,12 +4,16 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/wide_text_windows.hpp"
 #include "shell/profile.hpp"
 #include "shell/win32/hit_test.hpp"
+#include "shell/win32/main_window.hpp"
 #include "shell/win32/profile_folder.hpp"
 #include "shell/win32/runtime_detection.hpp"
+#include "shell/win32/win32_backend.hpp"
 
 namespace mirzu::shell::win32 {
 namespace {
@@ -90,30 +94,44 @@ TEST(FindInstalledRuntime, PrefersThePerMachineInstallationAndSkipsLeftovers) {
   EXPECT_EQ(findInstalledRuntime(read)->version, L"120.0.2210.91");
 }
 
-// The per-user key, written and removed again by the test.
-class PerUserRuntimeKey {
+// The installer's key in one scope, written and removed again by the test. Per machine it lives
+// in the registry's 32-bit view.
+class RuntimeKey {
  public:
   static constexpr const wchar_t* kPath =
       L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-  explicit PerUserRuntimeKey(const wchar_t* version) {
+  RuntimeKey(InstallScope scope, const wchar_t* version)
+      : root_(scope == InstallScope::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER),
+        view_(scope == InstallScope::Machine ? KEY_WOW64_32KEY : 0) {
     HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, kPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+    RegCreateKeyExW(root_, kPath, 0, nullptr, 0, KEY_SET_VALUE | view_, nullptr, &key, nullptr);
     RegSetValueExW(key, L"pv", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
                    static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
   }
-  ~PerUserRuntimeKey() { RegDeleteTreeW(HKEY_CURRENT_USER, kPath); }
+  ~RuntimeKey() { RegDeleteKeyExW(root_, kPath, view_, 0); }
+
+ private:
+  HKEY root_;
+  REGSAM view_;
 };
 
 TEST(FindInstalledRuntime, ReadsTheInstallersRegistryEntries) {
   // This prefix has no runtime, as a machine without it.
   EXPECT_FALSE(findInstalledRuntime());
   {
-    const PerUserRuntimeKey installed(L"120.0.2210.91");
+    const RuntimeKey installed(InstallScope::User, L"120.0.2210.91");
     const auto runtime = findInstalledRuntime();
     ASSERT_TRUE(runtime);
     EXPECT_EQ(runtime->scope, InstallScope::User);
     EXPECT_EQ(runtime->version, L"120.0.2210.91");
+  }
+  {
+    const RuntimeKey installed(InstallScope::Machine, L"121.0.1.5");
+    const auto runtime = findInstalledRuntime();
+    ASSERT_TRUE(runtime);
+    EXPECT_EQ(runtime->scope, InstallScope::Machine);
+    EXPECT_EQ(runtime->version, L"121.0.1.5");
   }
   EXPECT_FALSE(findInstalledRuntime());
 }
@@ -146,6 +164,85 @@ TEST(ProfileFoldersFor, IsInTheUsersLocalApplicationDataFolder) {
   ASSERT_TRUE(CreateDirectoryW(wide.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
   EXPECT_NE(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES);
   RemoveDirectoryW(wide.c_str());
+}
+
+class NoShellEvents final : public ShellEvents {
+ public:
+  void assetRequested(std::unique_ptr<AssetRequest>) override {}
+  void pageRequested(WindowId, WireCall, std::string, std::unique_ptr<PageReply>) override {}
+  void windowDestroyed(WindowId) override {}
+  void unreadableRequest(std::string_view) override {}
+};
+
+TEST(Win32Backend, RunsTasksPostedFromAnyThreadOnTheLoopAndQuitsWithTheCode) {
+  NoShellEvents events;
+  auto backend = Win32Backend::open(events);
+  ASSERT_TRUE(backend.ok()) << backend.error().reason;
+  Win32Backend& loop = *backend.value();
+  const DWORD mainThread = GetCurrentThreadId();
+  std::vector<int> ran;
+  std::thread poster;
+  const int status = loop.runLoop([&] {
+    ran.push_back(0);
+    poster = std::thread([&] {
+      for (int task = 1; task <= 100; ++task) {
+        loop.postToMain([&ran, task, mainThread] {
+          if (GetCurrentThreadId() == mainThread) ran.push_back(task);
+        });
+      }
+      loop.postToMain([&loop] { loop.quitLoop(7); });
+    });
+  });
+  poster.join();
+  EXPECT_EQ(status, 7);
+  ASSERT_EQ(ran.size(), 101u) << "every task, on the main thread";
+  for (int task = 0; task <= 100; ++task) EXPECT_EQ(ran[static_cast<std::size_t>(task)], task);
+}
+
+class NoEvents final : public MainWindowEvents {
+ public:
+  void windowDestroyed(WindowId) override {}
+  void sessionEnding() override {}
+};
+
+TEST(MainWindow, CarriesTheGivenIconInItsOwnColours) {
+  config::WindowConfig config;
+  config.title = "Mirzu";
+  config::RgbaImage image{32, 32, std::vector<std::uint8_t>(32 * 32 * 4, 0)};
+  // Opaque red in the top-left pixel, half-transparent blue in the next, clear elsewhere.
+  image.pixels[0] = 0xff;
+  image.pixels[3] = 0xff;
+  image.pixels[6] = 0xff;
+  image.pixels[7] = 0x80;
+  WindowSpec plan;
+  plan.config = &config;
+  plan.icon = &image;
+  NoEvents events;
+  auto window = MainWindow::create(plan, 1, events);
+  ASSERT_TRUE(window.ok()) << window.error().reason;
+
+  const auto icon =
+      reinterpret_cast<HICON>(SendMessageW(window.value()->handle(), WM_GETICON, ICON_BIG, 0));
+  ASSERT_NE(icon, nullptr);
+  ICONINFO parts{};
+  ASSERT_TRUE(GetIconInfo(icon, &parts));
+  ASSERT_NE(parts.hbmColor, nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 32;
+  info.bmiHeader.biHeight = -32;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint8_t> bgra(32 * 32 * 4, 0);
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetDIBits(screen, parts.hbmColor, 0, 32, bgra.data(), &info, DIB_RGB_COLORS), 32);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(parts.hbmColor);
+  DeleteObject(parts.hbmMask);
+  EXPECT_EQ(
+      (std::vector<std::uint8_t>(bgra.begin(), bgra.begin() + 12)),
+      (std::vector<std::uint8_t>{0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00, 0x80, 0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -185,6 +185,34 @@ TEST_F(MainWindowTest, BeginDragAfterTheButtonIsUpDoesNothing) {
   EXPECT_EQ(GetPropW(window_, L"MirzuMoveLoops"), nullptr);
 }
 
+TEST_F(MainWindowTest, IsPerMonitorDpiAwareAndPaintsThePaperColour) {
+  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetWindowDpiAwarenessContext(window_)),
+            DPI_AWARENESS_PER_MONITOR_AWARE);
+  // Before a page paints, the window shows #dcd6c6.
+  const RECT rect = windowRect(window_);
+  HDC screen = GetDC(nullptr);
+  COLORREF centre = CLR_INVALID;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        centre = GetPixel(screen, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+        return centre == RGB(0xdc, 0xd6, 0xc6);
+      },
+      kPatience))
+      << std::hex << centre;
+  ReleaseDC(nullptr, screen);
+}
+
+TEST_F(MainWindowTest, TheEndOfTheSessionEndsTheProgramWithSuccess) {
+  // The system asks first; nothing here refuses.
+  EXPECT_EQ(SendMessageW(window_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+  DWORD status = 1;
+  EXPECT_FALSE(host_->waitForExit(0, status));
+  SendMessageTimeoutW(window_, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, kPatience,
+                      nullptr);
+  ASSERT_TRUE(host_->waitForExit(kPatience, status));
+  EXPECT_EQ(status, 0u);
+}
+
 TEST_F(MainWindowTest, CloseEndsTheProgramWithSuccessAndLeavesNoWindow) {
   ask(kClose);
   DWORD status = 1;

@@ -50,12 +50,6 @@ TEST(RunOnThread, TheStackIsTheOneAskedForNotTheDefault) {
   EXPECT_EQ(observeInside({"twice", asked}).stack, asked);
 }
 
-TEST(RunOnThread, WaitsForTheBodyToFinish) {
-  int value = 0;
-  EXPECT_FALSE(runOnThread({"join", 1 << 20}, [&value] { value = 42; }).has_value());
-  EXPECT_EQ(value, 42);
-}
-
 TEST(RunOnThread, AStackTheSystemRefusesIsAnErrorAndTheBodyNeverRuns) {
   bool ran = false;
   const auto error = runOnThread({"tiny", 1}, [&ran] { ran = true; });

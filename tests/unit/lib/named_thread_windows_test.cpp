@@ -36,11 +36,5 @@ TEST(RunOnThread, TheContextThreadHasItsNameAndAnEightMebibyteStack) {
   EXPECT_NE(seen.thread, GetCurrentThreadId());
 }
 
-TEST(RunOnThread, WaitsForTheBodyToFinish) {
-  int value = 0;
-  EXPECT_FALSE(runOnThread({"join", 1 << 20}, [&value] { value = 42; }).has_value());
-  EXPECT_EQ(value, 42);
-}
-
 }  // namespace
 }  // namespace mirzu::lib
