@@ -169,7 +169,8 @@ TEST(ProfileFoldersFor, IsInTheUsersLocalApplicationDataFolder) {
 class NoShellEvents final : public ShellEvents {
  public:
   void assetRequested(std::unique_ptr<AssetRequest>) override {}
-  void pageRequested(WindowId, WireCall, std::string, std::unique_ptr<PageReply>) override {}
+  bool admitsKey(const WireCall&) override { return false; }
+  void pageRequested(WindowId, WireCall, PageSender, std::unique_ptr<PageReply>) override {}
   void windowDestroyed(WindowId) override {}
   void unreadableRequest(std::string_view) override {}
 };

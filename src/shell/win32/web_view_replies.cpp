@@ -1,7 +1,5 @@
 #include "shell/win32/web_view_replies.hpp"
 
-#include <shlwapi.h>
-
 #include "platform/wide_text_windows.hpp"
 
 namespace mirzu::shell::win32 {
@@ -11,10 +9,14 @@ HRESULT setResponse(api::ICoreWebView2Environment* environment,
                     const HeaderList& headers, const std::string* body) {
   ComPtr<IStream> content;
   if (body) {
-    // The stream holds its own copy of the bytes.
-    content = ComPtr<IStream>::adopt(SHCreateMemStream(reinterpret_cast<const BYTE*>(body->data()),
-                                                       static_cast<UINT>(body->size())));
-    if (!content) return E_OUTOFMEMORY;
+    // A stream of its own copy of the bytes, which the control reads from the start.
+    HRESULT made = CreateStreamOnHGlobal(nullptr, TRUE, content.out());
+    if (FAILED(made)) return made;
+    ULONG written = 0;
+    made = content->Write(body->data(), static_cast<ULONG>(body->size()), &written);
+    if (FAILED(made)) return made;
+    made = content->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
+    if (FAILED(made)) return made;
   }
   const std::wstring reason = platform::toWide(reasonPhrase(status));
   const std::wstring headerText = platform::toWide(headerBlock(headers));

@@ -98,12 +98,13 @@ TEST_F(PageRouteTest, UnreadableArgumentsOfAnAllowedRequestChangeNothing) {
 
 // The request is judged by the window's document, so any other sender is dropped unheard.
 TEST_F(PageRouteTest, ARequestSentByAnotherDocumentThanTheWindowsIsDropped) {
+  const std::string origin(kAssetOrigin);
   const struct {
-    std::string_view sender;
+    std::string sender;
     Kind kind;
   } cases[] = {
-      {"mirzu://localhost", Kind::Run},  // the engine's Origin header: the same origin
-      {"mirzu://localhost/index.html#timers", Kind::Run},
+      {origin, Kind::Run},  // the engine's Origin header: the same origin
+      {origin + "/index.html#timers", Kind::Run},
       {"null", Kind::Drop},                            // a data: sub-frame, or any opaque origin
       {"http://127.0.0.1:8000", Kind::Drop},           // a cross-origin sub-frame
       {"", Kind::Drop},                                // no sender stamped at all
