@@ -53,27 +53,6 @@ std::string headerBlock(const HeaderList& headers) {
   return out;
 }
 
-std::string_view reasonPhrase(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 204:
-      return "No Content";
-    case 400:
-      return "Bad Request";
-    case 403:
-      return "Forbidden";
-    case 404:
-      return "Not Found";
-    case 413:
-      return "Content Too Large";
-    case 500:
-      return "Internal Server Error";
-    default:
-      return "";
-  }
-}
-
 HeaderList pageAnswerHeaders(std::string_view allowedOrigin, const WireAnswer& answer) {
   return {{"Access-Control-Allow-Origin", std::string(allowedOrigin)},
           {"Content-Type", std::string(answer.contentType)}};

@@ -38,9 +38,6 @@ bool isOnOrigin(std::string_view url, std::string_view origin);
 // A CR or LF inside a name or value would start a header of its own, so it is dropped.
 std::string headerBlock(const HeaderList& headers);
 
-// The reason phrase of an HTTP status the shell sends ("OK", "Not Found", …).
-std::string_view reasonPhrase(int status);
-
 // The headers of an answer to a page request, readable by the document at `allowedOrigin`.
 HeaderList pageAnswerHeaders(std::string_view allowedOrigin, const WireAnswer& answer);
 

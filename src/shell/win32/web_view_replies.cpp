@@ -1,5 +1,6 @@
 #include "shell/win32/web_view_replies.hpp"
 
+#include "assets/reason_phrase.hpp"
 #include "platform/wide_text_windows.hpp"
 
 namespace mirzu::shell::win32 {
@@ -18,7 +19,7 @@ HRESULT setResponse(api::ICoreWebView2Environment* environment,
     made = content->Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr);
     if (FAILED(made)) return made;
   }
-  const std::wstring reason = platform::toWide(reasonPhrase(status));
+  const std::wstring reason = platform::toWide(assets::reasonPhrase(status));
   const std::wstring headerText = platform::toWide(headerBlock(headers));
   ComPtr<api::ICoreWebView2WebResourceResponse> response;
   HRESULT result = environment->CreateWebResourceResponse(content.get(), status, reason.c_str(),
