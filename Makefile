@@ -23,11 +23,9 @@ windows: build
 run: build
 	@scripts/run-app
 
-# The end-to-end and browser suites drive a real X server, window manager and browser with
-# synthetic input in real time; on a loaded machine one of them can miss its moment. A test gets
-# one more attempt; a broken one still fails both.
+# Every test runs once: one that fails only under load is a fault to find, never to retry.
 test: build windows
-	@ctest --preset dev -j $(JOBS) --repeat until-pass:2
+	@ctest --preset dev -j $(JOBS)
 	@ctest --preset windows -j $(JOBS)
 
 format:
