@@ -23,7 +23,8 @@ windows: build
 run: build
 	@scripts/run-app
 
-# Every test runs once: one that fails only under load is a fault to find, never to retry.
+# Every test runs once: one that fails only under load is a fault to find, never to retry. The
+# Windows suites run under Wine after the host's.
 test: build windows
 	@ctest --preset dev -j $(JOBS)
 	@ctest --preset windows -j $(JOBS)

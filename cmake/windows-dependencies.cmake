@@ -28,6 +28,11 @@ target_include_directories(mirzu_brotli_decoder SYSTEM PUBLIC ${MIRZU_BROTLI_SOU
 target_compile_options(mirzu_brotli_decoder PRIVATE -w)
 add_library(PkgConfig::BROTLI INTERFACE IMPORTED)
 target_link_libraries(PkgConfig::BROTLI INTERFACE mirzu_brotli_decoder)
+# The encoder only for the test fixtures that compress; the program itself never encodes.
+file(GLOB brotli_encoder_sources ${MIRZU_BROTLI_SOURCE_DIR}/c/enc/*.c)
+add_library(mirzu_brotli_encoder STATIC EXCLUDE_FROM_ALL ${brotli_encoder_sources})
+target_link_libraries(mirzu_brotli_encoder PUBLIC mirzu_brotli_decoder)
+target_compile_options(mirzu_brotli_encoder PRIVATE -w)
 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)

@@ -1,6 +1,8 @@
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/icon_system.hpp"
 
@@ -29,12 +31,16 @@ class ScreenContext {
   HDC context_;
 };
 
+struct DeleteBitmap {
+  void operator()(HBITMAP bitmap) const { DeleteObject(bitmap); }
+};
+struct DestroyIconHandle {
+  void operator()(HICON icon) const { DestroyIcon(icon); }
+};
+
 class GdiBitmap final : public Bitmap {
  public:
   explicit GdiBitmap(HBITMAP bitmap) : bitmap_(bitmap) {}
-  ~GdiBitmap() override { DeleteObject(bitmap_); }
-  GdiBitmap(const GdiBitmap&) = delete;
-  GdiBitmap& operator=(const GdiBitmap&) = delete;
 
   std::uint32_t readTopDown32(std::uint32_t width, std::uint32_t height,
                               std::span<std::uint8_t> out) const override {
@@ -50,24 +56,21 @@ class GdiBitmap final : public Bitmap {
     ScreenContext screen;
     if (!screen.get()) return 0;
     const int lines =
-        GetDIBits(screen.get(), bitmap_, 0, height, out.data(), &info, DIB_RGB_COLORS);
+        GetDIBits(screen.get(), bitmap_.get(), 0, height, out.data(), &info, DIB_RGB_COLORS);
     return lines > 0 ? static_cast<std::uint32_t>(lines) : 0;
   }
 
  private:
-  HBITMAP bitmap_;
+  std::unique_ptr<std::remove_pointer_t<HBITMAP>, DeleteBitmap> bitmap_;
 };
 
 class GdiIcon final : public Icon {
  public:
   explicit GdiIcon(HICON icon) : icon_(icon) {}
-  ~GdiIcon() override { DestroyIcon(icon_); }
-  GdiIcon(const GdiIcon&) = delete;
-  GdiIcon& operator=(const GdiIcon&) = delete;
 
   Result<IconParts> parts() const override {
     ICONINFO info{};
-    if (!GetIconInfo(icon_, &info)) return lastError("GetIconInfo");
+    if (!GetIconInfo(icon_.get(), &info)) return lastError("GetIconInfo");
     IconParts parts;
     if (info.hbmColor) parts.colour = std::make_unique<GdiBitmap>(info.hbmColor);
     if (info.hbmMask) parts.mask = std::make_unique<GdiBitmap>(info.hbmMask);
@@ -75,7 +78,7 @@ class GdiIcon final : public Icon {
   }
 
  private:
-  HICON icon_;
+  std::unique_ptr<std::remove_pointer_t<HICON>, DestroyIconHandle> icon_;
 };
 
 class ExecutableModule final : public Module {

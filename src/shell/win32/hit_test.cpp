@@ -1,5 +1,7 @@
 #include "shell/win32/hit_test.hpp"
 
+#include <cstddef>
+
 #include "platform/system_library_windows.hpp"
 #include "shell/resize_edge.hpp"
 
@@ -9,27 +11,10 @@ namespace {
 
 using GetSystemMetricsForDpiFunction = int WINAPI(int index, UINT dpi);
 
-LRESULT codeFor(ResizeEdge edge) {
-  switch (edge) {
-    case ResizeEdge::North:
-      return HTTOP;
-    case ResizeEdge::NorthEast:
-      return HTTOPRIGHT;
-    case ResizeEdge::East:
-      return HTRIGHT;
-    case ResizeEdge::SouthEast:
-      return HTBOTTOMRIGHT;
-    case ResizeEdge::South:
-      return HTBOTTOM;
-    case ResizeEdge::SouthWest:
-      return HTBOTTOMLEFT;
-    case ResizeEdge::West:
-      return HTLEFT;
-    case ResizeEdge::NorthWest:
-      return HTTOPLEFT;
-  }
-  return HTCLIENT;
-}
+// The codes in the order of ResizeEdge: North, NorthEast, East, SouthEast, South, SouthWest, West,
+// NorthWest.
+constexpr LRESULT kEdgeCodes[] = {HTTOP,    HTTOPRIGHT,   HTRIGHT, HTBOTTOMRIGHT,
+                                  HTBOTTOM, HTBOTTOMLEFT, HTLEFT,  HTTOPLEFT};
 
 }  // namespace
 
@@ -49,7 +34,7 @@ LRESULT hitTestCode(POINT inWindow, SIZE window, int thickness, bool resizableNo
   // Corners reach along each edge twice as far as the frame is thick, as in the shared rule.
   const ResizeFrame resize{frame, frame * kResizeFrame.cornerLength / kResizeFrame.thickness};
   const auto edge = resizeEdgeAt(inWindow.x, inWindow.y, window.cx, window.cy, resize);
-  return edge ? codeFor(*edge) : HTCLIENT;
+  return edge ? kEdgeCodes[static_cast<std::size_t>(*edge)] : HTCLIENT;
 }
 
 }  // namespace mirzu::shell::win32

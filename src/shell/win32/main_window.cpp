@@ -65,7 +65,7 @@ std::string lastErrorText(const char* what) {
 // Colour and mask bitmaps, deleted once the icon holds its own copies.
 class IconBitmaps {
  public:
-  IconBitmaps(const config::RgbaImage& image) {
+  explicit IconBitmaps(const config::RgbaImage& image) {
     BITMAPV5HEADER header{};
     header.bV5Size = sizeof header;
     header.bV5Width = static_cast<LONG>(image.width);

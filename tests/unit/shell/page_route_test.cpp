@@ -98,13 +98,12 @@ TEST_F(PageRouteTest, UnreadableArgumentsOfAnAllowedRequestChangeNothing) {
 
 // The request is judged by the window's document, so any other sender is dropped unheard.
 TEST_F(PageRouteTest, ARequestSentByAnotherDocumentThanTheWindowsIsDropped) {
-  const std::string origin(kAssetOrigin);
   const struct {
     std::string sender;
     Kind kind;
   } cases[] = {
-      {origin, Kind::Run},  // the engine's Origin header: the same origin
-      {origin + "/index.html#timers", Kind::Run},
+      {std::string(kAssetOrigin), Kind::Run},  // the engine's Origin header: the same origin
+      {std::string(kAssetOrigin) + "/index.html#timers", Kind::Run},
       {"null", Kind::Drop},                            // a data: sub-frame, or any opaque origin
       {"http://127.0.0.1:8000", Kind::Drop},           // a cross-origin sub-frame
       {"", Kind::Drop},                                // no sender stamped at all
