@@ -1,7 +1,9 @@
 #include "shell/win32/web_view_host.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <system_error>
 
 #include "platform/wide_text_windows.hpp"
 #include "shell/address.hpp"
@@ -98,6 +100,20 @@ Outcome<ComPtr<T>> awaitObject(const std::string& what, Start start) {
   return std::move(made->made);
 }
 
+// A new, empty folder in the user's temporary folder; empty when none could be made.
+std::filesystem::path runOnlyFolder() {
+  wchar_t temporary[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
+  if (length == 0 || length > MAX_PATH) return {};
+  for (unsigned attempt = 0; attempt < 16; ++attempt) {
+    const std::wstring name = L"mirzu-profile-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt);
+    const std::filesystem::path folder = std::filesystem::path(temporary) / name;
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string forTopDocumentOnly(const std::string& script) {
@@ -123,12 +139,15 @@ WebViewHost::~WebViewHost() {
 }
 
 Outcome<bool> WebViewHost::setUp(CreateEnvironmentWithOptions create, const WindowSpec& plan) {
-  if (plan.profile.ephemeral)
-    return Failure{
-        "a window without a profile folder is not supported by the system web view backend"};
-
-  // The environment, on the profile folder named after the identifier.
-  const std::wstring folder = platform::toWide(plan.profile.data);
+  // The environment, on the profile folder named after the identifier. A window whose profile
+  // lives only for this run (none could be made, or the window asks for it) gets a folder of its
+  // own in the temporary folder, removed again when the window goes.
+  if (plan.profile.ephemeral) {
+    runFolder_ = runOnlyFolder();
+    if (runFolder_.empty()) return Failure{"no folder for a profile of this run could be made"};
+  }
+  const std::wstring folder =
+      plan.profile.ephemeral ? runFolder_.wstring() : platform::toWide(plan.profile.data);
   auto environment =
       awaitObject<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                   ICoreWebView2Environment>("the web view environment", [&](auto* done) {
@@ -303,6 +322,17 @@ void WebViewHost::windowMessage(UINT message, WPARAM wParam, LPARAM) {
 }
 
 void WebViewHost::close() {
+  closeControl();
+  if (!runFolder_.empty()) {
+    // The control's processes may still hold some of it for a moment: what is left, the system's
+    // clean-up of the temporary folder takes.
+    std::error_code ignored;
+    std::filesystem::remove_all(runFolder_, ignored);
+    runFolder_.clear();
+  }
+}
+
+void WebViewHost::closeControl() {
   if (webView_ && listening_) {
     webView_->remove_WebResourceRequested(resourceToken_);
     webView_->remove_WebMessageReceived(messageToken_);

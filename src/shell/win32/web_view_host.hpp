@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,7 @@ class WebViewHost final : public WindowContent {
   Outcome<bool> applySettings(const WindowSpec& plan);
   Outcome<bool> listen();
   Outcome<bool> addScripts(const WindowSpec& plan);
+  void closeControl();
   void fitToWindow();
   // The address of the window's top document now, as the control knows it.
   std::string documentAddress() const;
@@ -62,6 +64,8 @@ class WebViewHost final : public WindowContent {
   api::EventToken newWindowToken_;
   bool listening_ = false;
   bool hidden_ = false;
+  // The profile folder of a window whose profile lives for this run only.
+  std::filesystem::path runFolder_;
 };
 
 // The script as the control runs it: the control adds scripts to every frame's documents, and the

@@ -84,7 +84,7 @@ class WebViewBackendTest : public ::testing::Test {
     fake().clear();
   }
 
-  std::unique_ptr<App> buildApp() {
+  std::unique_ptr<App> buildApp(bool ephemeral = false) {
     AppOptions options;
     options.backend = createPlatformBackend;
     options.setupFailed = [this](const std::string& reason) {
@@ -98,6 +98,7 @@ class WebViewBackendTest : public ::testing::Test {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
     options.profile.data = platform::toUtf8(temp) + "mirzu-webview-test";
+    options.profile.ephemeral = ephemeral;
     profile_ = options.profile.data;
     auto app = App::build(Builder(kKey), config::generateContext(assets::embeddedAssets()),
                           std::move(options));
@@ -169,6 +170,32 @@ TEST_F(WebViewBackendTest, AFailedEnvironmentOrControllerEndsStartUpWithTheResul
     EXPECT_EQ(fake().liveObjects(), 0);
     EXPECT_EQ(fake().wrongThreadCalls(), 0);
   }
+}
+
+TEST_F(WebViewBackendTest, AProfileForThisRunOnlyIsAFolderOfItsOwnRemovedWithTheWindow) {
+  auto app = buildApp(/*ephemeral=*/true);
+  ASSERT_TRUE(app);
+  std::wstring folder;
+  const DWORD mainThread = GetCurrentThreadId();
+  std::thread driver([&] {
+    if (!fake().waitFor("navigate ", kPatience)) {
+      ADD_FAILURE() << "no navigation";
+      PostThreadMessageW(mainThread, WM_QUIT, 9, 0);
+      return;
+    }
+    const std::string first = fake().log().front();
+    const std::string prefix = "environment folder=";
+    EXPECT_EQ(first.rfind(prefix, 0), 0u);
+    const std::string path = first.substr(prefix.size(), first.find(" browser=") - prefix.size());
+    EXPECT_NE(path, profile_);
+    folder = platform::toWide(path);
+    EXPECT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << path;
+    PostMessageW(fake().parentWindow(), WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(app->run(), 0);
+  driver.join();
+  EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(fake().liveObjects(), 0);
 }
 
 TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverything) {
