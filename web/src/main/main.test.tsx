@@ -1,4 +1,4 @@
-import { cleanup } from "@testing-library/react";
+import { act, cleanup } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { installFakeResizeObserver } from "../test-support/fakeResizeObserver";
@@ -13,8 +13,11 @@ describe("mounting", () => {
   it("renders the main view into the root element", async () => {
     installFakeResizeObserver();
     document.body.innerHTML = '<div id="root"></div>';
-    await import("./main");
-    await vi.waitFor(() => expect(document.querySelector("#root > .ql-app")).not.toBeNull());
+    // The module makes its own root, which cleanup() does not know: act() lets React finish all
+    // the work of the first render (the strict mode's second run of the effects included) before
+    // the test ends and the fake ResizeObserver goes away.
+    await act(() => import("./main"));
+    expect(document.querySelector("#root > .ql-app")).not.toBeNull();
     expect(document.querySelector("#root .ql-desk")).not.toBeNull();
   });
 });
