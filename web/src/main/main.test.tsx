@@ -3,10 +3,9 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { installFakeResizeObserver } from "../test-support/fakeResizeObserver";
 
-// The root that main mounts is never unmounted, and React may run its layout effects again after
-// the test (StrictMode's second pass): the fake resize observer stays for this file's whole run.
 afterEach(() => {
   cleanup();
+  vi.unstubAllGlobals();
 });
 
 describe("mounting", () => {
