@@ -296,6 +296,17 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
     EXPECT_FALSE(IsIconic(window));
     fake().setDocument(start);
 
+    // Sent by another document than the window's (a sub-frame of another origin): no answer.
+    const FakeAnswer subFrame =
+        pageRequest("window|minimize", kKey, "https://frame.example", label);
+    EXPECT_EQ(subFrame.headers, "");
+    EXPECT_EQ(subFrame.body, "");
+    // A body over 64 KiB is refused once the key has passed, and changes nothing.
+    const FakeAnswer oversized =
+        pageRequest("window|minimize", kKey, local, std::string(70 * 1024, ' ') + label);
+    EXPECT_EQ(oversized.status, 413);
+    EXPECT_FALSE(IsIconic(window));
+
     // The control's preflight for the bridge's POST.
     const FakeAnswer preflight = fake().request(
         FakeRequest{"OPTIONS", std::string(kIpcOrigin) + "/window%7Cminimize", {}, ""}, kPatience);
