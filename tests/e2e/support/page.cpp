@@ -1,5 +1,6 @@
 #include "page.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -30,8 +31,18 @@ int darkestIn(XConnection& x, Window window, int left, int top, int width, int h
 }
 
 void waitForPaint(XConnection& x, Window window) {
-  if (!waitUntil([&] { return darkestIn(x, window, 10, 8, 120, 20) < 120; }, 60s))
-    throw std::runtime_error("the page did not paint its title bar");
+  // The app name's ink beside the bar's own surface. A window that nothing has drawn into yet can
+  // read as one flat colour, black on a bare X server: dark, but no paint.
+  const auto painted = [&] {
+    const auto shot = x.shot(window, 10, 8, 120, 20);
+    if (!shot) return false;
+    int lightest = 0;
+    for (int y = shot->top(); y < shot->top() + shot->height(); ++y)
+      for (int column = shot->left(); column < shot->left() + shot->width(); ++column)
+        lightest = std::max(lightest, shot->at(column, y).grey());
+    return shot->darkest() < 120 && lightest - shot->darkest() >= 80;
+  };
+  if (!waitUntil(painted, 60s)) throw std::runtime_error("the page did not paint its title bar");
 }
 
 bool looksDark(XConnection& x, Window window) {
