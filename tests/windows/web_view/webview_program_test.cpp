@@ -32,12 +32,16 @@ class WebViewProgramTest : public ::testing::Test {
     ASSERT_FALSE(program.empty()) << "MIRZU_EXE names the executable";
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    folder_ = std::wstring(temp) + L"mirzu-webview-program\\";
+    // A folder per test: the program of the test before may still be ending, holding its files.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    folder_ = std::wstring(temp) + L"mirzu-webview-program-" +
+              std::wstring(test.begin(), test.end()) + L"\\";
     CreateDirectoryW(folder_.c_str(), nullptr);
     program_ = folder_ + L"mirzu.exe";
     ASSERT_TRUE(CopyFileW(program.c_str(), program_.c_str(), FALSE));
     loader_ = folder_ + L"WebView2Loader.dll";
     errors_ = folder_ + L"stderr.txt";
+    DeleteFileW(errors_.c_str());
   }
   void TearDown() override {
     DeleteFileW(program_.c_str());
