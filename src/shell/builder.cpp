@@ -4,12 +4,15 @@
 #include "shell/injected_scripts.hpp"
 #include "shell/json_text.hpp"
 #include "shell/request_key.hpp"
+#include "shell/wire.hpp"
 
 namespace mirzu::shell {
 namespace {
 
 constexpr std::string_view kKeyPlaceholder = "__MIRZU_REQUEST_KEY__";
 constexpr std::string_view kLabelPlaceholder = "__MIRZU_WINDOW_LABEL__";
+// This platform's IPC origin (the backend's page_origins.cpp).
+constexpr std::string_view kIpcOriginPlaceholder = "__MIRZU_IPC_ORIGIN__";
 
 }  // namespace
 
@@ -31,7 +34,9 @@ Builder Builder::withDefaults() {
 
 Builder::Builder(std::string requestKey)
     : requestKey_(std::move(requestKey)),
-      bridgeScript_(fillPlaceholder(bridgeScriptTemplate(), kKeyPlaceholder, requestKey_)),
+      bridgeScript_(fillPlaceholder(
+          fillPlaceholder(bridgeScriptTemplate(), kIpcOriginPlaceholder, kIpcOrigin),
+          kKeyPlaceholder, requestKey_)),
       channelRelayScript_(
           fillPlaceholder(channelRelayScriptTemplate(), kKeyPlaceholder, requestKey_)) {}
 

@@ -10,10 +10,12 @@ namespace mirzu::shell {
 inline constexpr std::string_view kFirstFrameScheme = "mirzu-first-frame";
 
 // The sources of src/shell/scripts/, embedded at build time.
-// The bridge still holds two placeholders, __MIRZU_REQUEST_KEY__ and __MIRZU_WINDOW_LABEL__.
+// The bridge still holds three placeholders: __MIRZU_REQUEST_KEY__, __MIRZU_WINDOW_LABEL__ and
+// __MIRZU_IPC_ORIGIN__ (this platform's).
 std::string_view bridgeScriptTemplate();
 std::string_view dragRegionScript();
-// The fallback channel's end in the page; holds the key placeholder too.
+// The fallback channel's end in the page, this platform's web view's (CMake picks the file); holds
+// the key placeholder too.
 std::string_view channelRelayScriptTemplate();
 // Reports the page's first finished frame by a request on kFirstFrameScheme.
 std::string_view firstFrameScript();

@@ -168,4 +168,9 @@ std::string originText(const Origin& origin) {
   return text;
 }
 
+std::string originTextOf(std::string_view url) {
+  const std::optional<Origin> origin = originOf(url);
+  return origin ? originText(*origin) : "null";
+}
+
 }  // namespace mirzu::url

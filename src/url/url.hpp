@@ -41,4 +41,7 @@ std::optional<Origin> originOf(std::string_view url);
 // "scheme://host[:port]", the form a web view writes an origin in (a default port left out).
 std::string originText(const Origin& origin);
 
+// The origin of `url` written out as above, or "null" for an opaque one (as HTML writes it).
+std::string originTextOf(std::string_view url);
+
 }  // namespace mirzu::url

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "assets/reason_phrase.hpp"
+
 namespace mirzu::tools {
 namespace {
 
@@ -122,32 +124,9 @@ std::variant<RequestHead, RequestError> parseRequestHead(std::string_view head) 
   return request;
 }
 
-std::string_view reasonPhrase(int status) {
-  switch (status) {
-    case 200:
-      return "OK";
-    case 400:
-      return "Bad Request";
-    case 404:
-      return "Not Found";
-    case 413:
-      return "Content Too Large";
-    case 431:
-      return "Request Header Fields Too Large";
-    case 500:
-      return "Internal Server Error";
-    case 503:
-      return "Service Unavailable";
-    case 505:
-      return "HTTP Version Not Supported";
-    default:
-      return "Unknown";
-  }
-}
-
 std::string responseHead(const assets::HttpResponse& response, bool keepAlive) {
   std::string head = "HTTP/1.1 " + std::to_string(response.status) + " ";
-  head += reasonPhrase(response.status);
+  head += assets::reasonPhrase(response.status);
   head += "\r\n";
   for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
   head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
@@ -159,7 +138,7 @@ assets::HttpResponse plainAnswer(int status) {
   assets::HttpResponse response;
   response.status = status;
   response.headers = {{"Content-Type", "text/plain"}};
-  const std::string body = std::string(reasonPhrase(status)) + "\n";
+  const std::string body = std::string(assets::reasonPhrase(status)) + "\n";
   response.body.assign(body.begin(), body.end());
   return response;
 }

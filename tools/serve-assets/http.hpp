@@ -34,8 +34,6 @@ std::optional<std::size_t> headEnd(std::string_view received);
 // Lines may end in CRLF or a bare LF.
 std::variant<RequestHead, RequestError> parseRequestHead(std::string_view head);
 
-std::string_view reasonPhrase(int status);
-
 // The status line and header block of an answer, Content-Length and Connection included.
 std::string responseHead(const assets::HttpResponse& response, bool keepAlive);
 

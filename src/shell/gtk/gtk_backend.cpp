@@ -54,9 +54,8 @@ void deliverIpc(std::unique_ptr<PendingIpc> pending) {
   // Judged by the document the window shows now; the core drops the request unless that is the
   // document which sent it.
   PageSender sender{window->documentUri(), std::move(pending->sender)};
-  const auto origin = url::originOf(sender.document);
-  auto reply = std::make_unique<SchemePageReply>(pending->request.get(),
-                                                 origin ? url::originText(*origin) : "null");
+  auto reply =
+      std::make_unique<SchemePageReply>(pending->request.get(), url::originTextOf(sender.document));
   pending->backend->events().pageRequested(pending->window, std::move(pending->call),
                                            std::move(sender), std::move(reply));
 }

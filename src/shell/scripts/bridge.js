@@ -7,7 +7,7 @@
   "use strict";
   const key = __MIRZU_REQUEST_KEY__;
   const windowLabel = __MIRZU_WINDOW_LABEL__;
-  const ipcOrigin = "ipc://localhost";
+  const ipcOrigin = __MIRZU_IPC_ORIGIN__;
   const keyHeader = "Mirzu-Request-Key";
   // The fallback channel's end in the page (a script of the shell's own world, which holds its own
   // copy of the key): asked through one event, answering through another.

@@ -163,6 +163,8 @@ Outcome<std::unique_ptr<MainWindow>> MainWindow::create(const WindowSpec& plan, 
 }
 
 MainWindow::~MainWindow() {
+  // The content goes first: it lets go of what it made inside the window.
+  content_.reset();
   if (window_) {
     // Destroyed by its owner: the window must not call back into a half-gone object.
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
@@ -231,6 +233,7 @@ LRESULT CALLBACK MainWindow::windowProc(HWND window, UINT message, WPARAM wParam
 }
 
 LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (content_) content_->windowMessage(message, wParam, lParam);
   switch (message) {
     case WM_NCCALCSIZE:
       // No system frame: the client area is the whole window.
@@ -267,6 +270,10 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!config_.closable) return 0;
       DestroyWindow(window_);
       return 0;
+    case WM_DESTROY:
+      // While the window still exists: the content closes what lives inside it.
+      content_.reset();
+      break;
     case WM_NCDESTROY: {
       const WindowId id = id_;
       window_ = nullptr;

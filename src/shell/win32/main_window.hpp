@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "shell/backend.hpp"
@@ -16,6 +17,14 @@ class MainWindowEvents {
   virtual void windowDestroyed(WindowId id) = 0;
   // The user signs out or the system shuts down.
   virtual void sessionEnding() = 0;
+};
+
+// What fills a main window's client area and follows the window (the web view). It hears each
+// of the window's messages before the window handles it, and goes when the window is destroyed.
+class WindowContent {
+ public:
+  virtual ~WindowContent() = default;
+  virtual void windowMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
 };
 
 // The frameless top-level window: popup with a thick frame, no system frame drawn, resize
@@ -34,6 +43,8 @@ class MainWindow final : public WindowControl {
 
   HWND handle() const { return window_; }
   WindowId id() const { return id_; }
+  // Gives the window its content, kept until the window is destroyed.
+  void attach(std::unique_ptr<WindowContent> content) { content_ = std::move(content); }
   // Shows the window as its configuration asks (visible, focused, maximized).
   void show();
   // The WM_NCHITTEST answer for a point on the screen; a web view filling the window asks it so
@@ -61,6 +72,7 @@ class MainWindow final : public WindowControl {
   HWND window_ = nullptr;
   HBRUSH background_ = nullptr;
   HICON icon_ = nullptr;
+  std::unique_ptr<WindowContent> content_;
 };
 
 }  // namespace mirzu::shell::win32

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/injected_scripts.hpp"
+#include "shell/wire.hpp"
 
 namespace mirzu::shell {
 namespace {
@@ -18,6 +19,11 @@ TEST(Builder, CompletesTheBridgeWithKeyAndLabel) {
   const std::string script = builder.bridgeScriptFor("main");
   EXPECT_EQ(count(script, "\"a.-:+=^!/*?&<>()[]{}\""), 1u);
   EXPECT_EQ(count(script, "\"main\""), 1u);
+  // The page sends its requests to this platform's IPC origin.
+  std::string origin = "\"";
+  origin += kIpcOrigin;
+  origin += '"';
+  EXPECT_EQ(count(script, origin), 1u);
   EXPECT_EQ(count(script, "__MIRZU_"), 0u);
 }
 
@@ -37,6 +43,7 @@ TEST(Builder, ALabelCannotBreakOutOfItsLiteral) {
 TEST(InjectedScripts, AreEmbeddedWhole) {
   EXPECT_EQ(count(bridgeScriptTemplate(), "__MIRZU_REQUEST_KEY__"), 1u);
   EXPECT_EQ(count(bridgeScriptTemplate(), "__MIRZU_WINDOW_LABEL__"), 1u);
+  EXPECT_EQ(count(bridgeScriptTemplate(), "__MIRZU_IPC_ORIGIN__"), 1u);
   EXPECT_NE(dragRegionScript().find("data-drag-region"), std::string_view::npos);
   EXPECT_TRUE(dragRegionScript().ends_with("})();\n"));
 }

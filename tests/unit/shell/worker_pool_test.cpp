@@ -13,12 +13,13 @@ namespace mirzu::shell {
 namespace {
 
 TEST(WorkerPool, RunsTasksAtOnceOffTheCallingThread) {
-  WorkerPool pool(3);
   std::mutex mutex;
   std::condition_variable changed;
   int running = 0;
   int peak = 0;
   std::set<std::thread::id> threads;
+  // After the state the tasks use, so that it outlives them: the pool joins its workers first.
+  WorkerPool pool(3);
   for (int i = 0; i < 3; ++i) {
     pool.submit([&] {
       std::unique_lock lock(mutex);
@@ -30,10 +31,12 @@ TEST(WorkerPool, RunsTasksAtOnceOffTheCallingThread) {
       --running;
     });
   }
+  // Released before the pool goes: the tasks still need the lock to finish.
   std::unique_lock lock(mutex);
   ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return peak == 3; }));
   EXPECT_EQ(threads.size(), 3u);
   EXPECT_FALSE(threads.count(std::this_thread::get_id()));
+  lock.unlock();
 }
 
 TEST(WorkerPool, FinishesQueuedWorkBeforeStopping) {

@@ -104,7 +104,11 @@ TEST(OriginText, WrittenAsTheWebViewWritesIt) {
     const std::optional<Origin> origin = originOf(c.url);
     ASSERT_TRUE(origin) << c.url;
     EXPECT_EQ(originText(*origin), c.text) << c.url;
+    EXPECT_EQ(originTextOf(c.url), c.text) << c.url;
   }
+  // An opaque origin is written "null".
+  for (const char* url : {"about:blank", "data:text/html,x", "", "http://user@host/"})
+    EXPECT_EQ(originTextOf(url), "null") << url;
 }
 
 }  // namespace

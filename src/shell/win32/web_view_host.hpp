@@ -1,0 +1,75 @@
+#pragma once
+
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "shell/backend.hpp"
+#include "shell/win32/com_ptr.hpp"
+#include "shell/win32/main_window.hpp"
+#include "shell/win32/webview_api.hpp"
+
+namespace mirzu::shell::win32 {
+
+// The system web view inside one main window. It fills the window's client area, follows its
+// size, DPI, position, focus and minimized state, serves the asset origin and the page's requests
+// through the shell's events, and is closed with the window.
+class WebViewHost final : public WindowContent {
+ public:
+  // Makes the control for `window` from the runtime's loader entry point `create`: the
+  // environment on the profile folder, the controller, its settings, the request filters and the
+  // two scripts, then the first navigation. The window's thread pumps its messages meanwhile, as
+  // the control completes each step from the message loop. A failure says which step gave up.
+  static Outcome<std::unique_ptr<WebViewHost>> create(api::CreateEnvironmentWithOptions create,
+                                                      HWND window, WindowId id,
+                                                      const WindowSpec& plan, ShellEvents& events);
+  ~WebViewHost() override;
+  WebViewHost(const WebViewHost&) = delete;
+  WebViewHost& operator=(const WebViewHost&) = delete;
+
+  // A message of the window that the web view follows (WM_SIZE, WM_DPICHANGED, WM_MOVE,
+  // WM_SETFOCUS); every other message is ignored.
+  void windowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Lets the control go; the window is about to be destroyed. Nothing reaches the shell after this.
+  void close();
+
+ private:
+  WebViewHost(HWND window, WindowId id, ShellEvents& events)
+      : window_(window), id_(id), events_(events) {}
+
+  Outcome<bool> setUp(api::CreateEnvironmentWithOptions create, const WindowSpec& plan);
+  Outcome<bool> applySettings(const WindowSpec& plan);
+  Outcome<bool> listen();
+  Outcome<bool> addScripts(const WindowSpec& plan);
+  void closeControl();
+  void fitToWindow();
+  // The address of the window's top document now, as the control knows it.
+  std::string documentAddress() const;
+
+  void resourceRequested(api::ICoreWebView2WebResourceRequestedEventArgs* args);
+  void pageRequest(const ComPtr<api::ICoreWebView2WebResourceRequestedEventArgs>& args,
+                   api::ICoreWebView2WebResourceRequest* request, std::string command);
+  void messageReceived(api::ICoreWebView2WebMessageReceivedEventArgs* args);
+
+  HWND window_;
+  WindowId id_;
+  ShellEvents& events_;
+  ComPtr<api::ICoreWebView2Environment> environment_;
+  ComPtr<api::ICoreWebView2Controller> controller_;
+  ComPtr<api::ICoreWebView2> webView_;
+  api::EventToken resourceToken_;
+  api::EventToken messageToken_;
+  api::EventToken newWindowToken_;
+  bool listening_ = false;
+  bool hidden_ = false;
+  // The profile folder of a window whose profile lives for this run only.
+  std::filesystem::path runFolder_;
+};
+
+// The script as the control runs it: the control adds scripts to every frame's documents, and the
+// shell's belong to the top document alone.
+std::string forTopDocumentOnly(const std::string& script);
+
+}  // namespace mirzu::shell::win32

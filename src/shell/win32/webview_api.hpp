@@ -1,0 +1,312 @@
+#pragma once
+
+// The system web view control's COM interfaces, as far as this backend uses them. Written from the
+// control's public Win32 reference; no file of its SDK is used. Each interface is declared with
+// every slot up to the last method we call, in the published order; slots we never call carry a
+// neutral name `slotNN` (NN: the slot's index in the vtable, IUnknown's three included). A wrong
+// slot would only show on a real machine, so webview_api_test.cpp pins every used slot's index.
+//
+// The order of each interface is that of the first published release that has it; an interface is
+// never changed after release (later versions add a new interface with a number), so the release
+// named beside each one is where its order comes from.
+
+#include <objidl.h>
+#include <windows.h>
+
+#include <cstdint>
+
+namespace mirzu::shell::win32::api {
+
+struct EventToken {
+  std::int64_t value = 0;
+};
+
+struct Color {
+  BYTE a;
+  BYTE r;
+  BYTE g;
+  BYTE b;
+};
+
+// COREWEBVIEW2_WEB_RESOURCE_CONTEXT
+enum class ResourceContext : int { All = 0 };
+// COREWEBVIEW2_MOVE_FOCUS_REASON
+enum class MoveFocusReason : int { Programmatic = 0 };
+
+struct ICoreWebView2;
+struct ICoreWebView2Controller;
+struct ICoreWebView2Environment;
+
+// ICoreWebView2Deferral, release 0.9.430.
+struct ICoreWebView2Deferral : IUnknown {
+  static constexpr GUID iid{
+      0xc10e7f7b, 0xb585, 0x46f0, {0xa6, 0x23, 0x8b, 0xef, 0xbf, 0x3e, 0x4e, 0xe0}};
+  virtual HRESULT STDMETHODCALLTYPE Complete() = 0;  // 3
+};
+
+// ICoreWebView2HttpRequestHeaders, release 0.9.430.
+struct ICoreWebView2HttpRequestHeaders : IUnknown {
+  static constexpr GUID iid{
+      0xe86cac0e, 0x5523, 0x465c, {0xb5, 0x36, 0x8f, 0xb9, 0xfc, 0x8c, 0x8c, 0x60}};
+  // `value` is allocated with CoTaskMemAlloc; a missing header is an error result.
+  virtual HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) = 0;  // 3
+};
+
+// ICoreWebView2WebResourceRequest, release 0.9.430.
+struct ICoreWebView2WebResourceRequest : IUnknown {
+  static constexpr GUID iid{
+      0x97055cd4, 0x512c, 0x4264, {0x8b, 0x5f, 0xe3, 0xf4, 0x46, 0xce, 0xa6, 0xa5}};
+  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;            // 3
+  virtual HRESULT STDMETHODCALLTYPE slot4() = 0;                         // put_Uri
+  virtual HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) = 0;      // 5
+  virtual HRESULT STDMETHODCALLTYPE slot6() = 0;                         // put_Method
+  virtual HRESULT STDMETHODCALLTYPE get_Content(IStream** content) = 0;  // 7
+  virtual HRESULT STDMETHODCALLTYPE slot8() = 0;                         // put_Content
+  virtual HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** out) = 0;  // 9
+};
+
+// ICoreWebView2WebResourceResponse, release 0.9.430. Made by the environment and handed back
+// whole; none of its own methods is called.
+struct ICoreWebView2WebResourceResponse : IUnknown {
+  static constexpr GUID iid{
+      0xaafcc94f, 0xfa27, 0x48fd, {0x97, 0xdf, 0x83, 0x0e, 0xf7, 0x5a, 0xae, 0xc9}};
+};
+
+// ICoreWebView2WebResourceRequestedEventArgs, release 0.9.430.
+struct ICoreWebView2WebResourceRequestedEventArgs : IUnknown {
+  static constexpr GUID iid{
+      0x453e667f, 0x12c7, 0x49d4, {0xbe, 0x6d, 0xdd, 0xbe, 0x79, 0x56, 0xf5, 0x7a}};
+  virtual HRESULT STDMETHODCALLTYPE
+  get_Request(ICoreWebView2WebResourceRequest** request) = 0;  // 3
+  virtual HRESULT STDMETHODCALLTYPE slot4() = 0;               // get_Response
+  virtual HRESULT STDMETHODCALLTYPE
+  put_Response(ICoreWebView2WebResourceResponse* response) = 0;                         // 5
+  virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;  // 6
+};
+
+// ICoreWebView2WebMessageReceivedEventArgs, release 0.9.430.
+struct ICoreWebView2WebMessageReceivedEventArgs : IUnknown {
+  static constexpr GUID iid{
+      0x0f99a40c, 0xe962, 0x4207, {0x9e, 0x92, 0xe3, 0xd5, 0x42, 0xef, 0xf8, 0x49}};
+  // The address of the document that sent the message, as the control knows it.
+  virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) = 0;          // 3
+  virtual HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) = 0;  // 4
+};
+
+// ICoreWebView2NewWindowRequestedEventArgs, release 0.9.430.
+struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
+  static constexpr GUID iid{
+      0x34acb11c, 0xfc37, 0x4418, {0x91, 0x32, 0xf9, 0xc2, 0x1d, 0x1e, 0xaf, 0xb9}};
+  virtual HRESULT STDMETHODCALLTYPE slot3() = 0;                    // get_Uri
+  virtual HRESULT STDMETHODCALLTYPE slot4() = 0;                    // put_NewWindow
+  virtual HRESULT STDMETHODCALLTYPE slot5() = 0;                    // get_NewWindow
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;  // 6
+};
+
+// The completion and event handlers, each one Invoke after IUnknown; all release 0.9.430.
+struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : IUnknown {
+  static constexpr GUID iid{
+      0x4e8a3389, 0xc9d8, 0x4bd2, {0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, ICoreWebView2Environment* made) = 0;
+};
+
+struct ICoreWebView2CreateCoreWebView2ControllerCompletedHandler : IUnknown {
+  static constexpr GUID iid{
+      0x6c4819f3, 0xc9b7, 0x4260, {0x81, 0x27, 0xc9, 0xf5, 0xbd, 0xe7, 0xf6, 0x8c}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, ICoreWebView2Controller* made) = 0;
+};
+
+struct ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler : IUnknown {
+  static constexpr GUID iid{
+      0xb99369f3, 0x9b11, 0x47b5, {0xbc, 0x6f, 0x8e, 0x78, 0x95, 0xfc, 0xea, 0x17}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT result, LPCWSTR id) = 0;
+};
+
+struct ICoreWebView2WebResourceRequestedEventHandler : IUnknown {
+  static constexpr GUID iid{
+      0xab00b74c, 0x15f1, 0x4646, {0x80, 0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2WebResourceRequestedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2WebMessageReceivedEventHandler : IUnknown {
+  static constexpr GUID iid{
+      0x57213f19, 0x00e6, 0x49fa, {0x8e, 0x07, 0x89, 0x8e, 0xa0, 0x1e, 0xcb, 0xd2}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2WebMessageReceivedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
+  static constexpr GUID iid{
+      0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
+};
+
+// ICoreWebView2Settings, release 0.9.430.
+struct ICoreWebView2Settings : IUnknown {
+  static constexpr GUID iid{
+      0xe562e4f0, 0xd7fa, 0x43ac, {0x8d, 0x71, 0xc0, 0x51, 0x50, 0x49, 0x9f, 0x00}};
+  virtual HRESULT STDMETHODCALLTYPE slot3() = 0;                            // get_IsScriptEnabled
+  virtual HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL enabled) = 0;  // 4
+  virtual HRESULT STDMETHODCALLTYPE slot5() = 0;  // get_IsWebMessageEnabled
+  virtual HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL enabled) = 0;  // 6
+  virtual HRESULT STDMETHODCALLTYPE slot7() = 0;  // get_AreDefaultScriptDialogsEnabled
+  virtual HRESULT STDMETHODCALLTYPE slot8() = 0;  // put_AreDefaultScriptDialogsEnabled
+  virtual HRESULT STDMETHODCALLTYPE slot9() = 0;  // get_IsStatusBarEnabled
+  virtual HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL enabled) = 0;  // 10
+  virtual HRESULT STDMETHODCALLTYPE slot11() = 0;  // get_AreDevToolsEnabled
+  virtual HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL enabled) = 0;  // 12
+  virtual HRESULT STDMETHODCALLTYPE slot13() = 0;  // get_AreDefaultContextMenusEnabled
+  virtual HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL enabled) = 0;  // 14
+  virtual HRESULT STDMETHODCALLTYPE slot15() = 0;  // get_AreHostObjectsAllowed
+  virtual HRESULT STDMETHODCALLTYPE slot16() = 0;  // put_AreHostObjectsAllowed
+  virtual HRESULT STDMETHODCALLTYPE slot17() = 0;  // get_IsZoomControlEnabled
+  virtual HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL enabled) = 0;  // 18
+  virtual HRESULT STDMETHODCALLTYPE slot19() = 0;  // get_IsBuiltInErrorPageEnabled
+  virtual HRESULT STDMETHODCALLTYPE slot20() = 0;  // put_IsBuiltInErrorPageEnabled
+};
+
+// ICoreWebView2Settings2, release 1.0.864.35: the user agent.
+struct ICoreWebView2Settings2 : ICoreWebView2Settings {
+  static constexpr GUID iid{
+      0xee9a0f68, 0xf46c, 0x4e32, {0xac, 0x23, 0xef, 0x8c, 0xac, 0x22, 0x4d, 0x2a}};
+  virtual HRESULT STDMETHODCALLTYPE slot21() = 0;                          // get_UserAgent
+  virtual HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR userAgent) = 0;  // 22
+};
+
+// ICoreWebView2Settings3, release 1.0.864.35: the browser's own accelerator keys.
+struct ICoreWebView2Settings3 : ICoreWebView2Settings2 {
+  static constexpr GUID iid{
+      0xfdb5ab74, 0xaf33, 0x4854, {0x84, 0xf0, 0x0a, 0x63, 0x1d, 0xeb, 0x5e, 0xba}};
+  virtual HRESULT STDMETHODCALLTYPE slot23() = 0;  // get_AreBrowserAcceleratorKeysEnabled
+  virtual HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL enabled) = 0;  // 24
+};
+
+// ICoreWebView2, release 0.9.430.
+struct ICoreWebView2 : IUnknown {
+  static constexpr GUID iid{
+      0x76eceacb, 0x0462, 0x4d94, {0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e}};
+  virtual HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) = 0;  // 3
+  // The address of the top document, allocated with CoTaskMemAlloc.
+  virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) = 0;  // 4
+  virtual HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) = 0;    // 5
+  virtual HRESULT STDMETHODCALLTYPE slot6() = 0;                  // NavigateToString
+  virtual HRESULT STDMETHODCALLTYPE slot7() = 0;                  // add_NavigationStarting
+  virtual HRESULT STDMETHODCALLTYPE slot8() = 0;                  // remove_NavigationStarting
+  virtual HRESULT STDMETHODCALLTYPE slot9() = 0;                  // add_ContentLoading
+  virtual HRESULT STDMETHODCALLTYPE slot10() = 0;                 // remove_ContentLoading
+  virtual HRESULT STDMETHODCALLTYPE slot11() = 0;                 // add_SourceChanged
+  virtual HRESULT STDMETHODCALLTYPE slot12() = 0;                 // remove_SourceChanged
+  virtual HRESULT STDMETHODCALLTYPE slot13() = 0;                 // add_HistoryChanged
+  virtual HRESULT STDMETHODCALLTYPE slot14() = 0;                 // remove_HistoryChanged
+  virtual HRESULT STDMETHODCALLTYPE slot15() = 0;                 // add_NavigationCompleted
+  virtual HRESULT STDMETHODCALLTYPE slot16() = 0;                 // remove_NavigationCompleted
+  virtual HRESULT STDMETHODCALLTYPE slot17() = 0;                 // add_FrameNavigationStarting
+  virtual HRESULT STDMETHODCALLTYPE slot18() = 0;                 // remove_FrameNavigationStarting
+  virtual HRESULT STDMETHODCALLTYPE slot19() = 0;                 // add_FrameNavigationCompleted
+  virtual HRESULT STDMETHODCALLTYPE slot20() = 0;                 // remove_FrameNavigationCompleted
+  virtual HRESULT STDMETHODCALLTYPE slot21() = 0;                 // add_ScriptDialogOpening
+  virtual HRESULT STDMETHODCALLTYPE slot22() = 0;                 // remove_ScriptDialogOpening
+  virtual HRESULT STDMETHODCALLTYPE slot23() = 0;                 // add_PermissionRequested
+  virtual HRESULT STDMETHODCALLTYPE slot24() = 0;                 // remove_PermissionRequested
+  virtual HRESULT STDMETHODCALLTYPE slot25() = 0;                 // add_ProcessFailed
+  virtual HRESULT STDMETHODCALLTYPE slot26() = 0;                 // remove_ProcessFailed
+  virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script,
+      ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) = 0;  // 27
+  virtual HRESULT STDMETHODCALLTYPE slot28() = 0;  // RemoveScriptToExecuteOnDocumentCreated
+  virtual HRESULT STDMETHODCALLTYPE slot29() = 0;  // ExecuteScript
+  virtual HRESULT STDMETHODCALLTYPE slot30() = 0;  // CapturePreview
+  virtual HRESULT STDMETHODCALLTYPE slot31() = 0;  // Reload
+  virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) = 0;  // 32
+  virtual HRESULT STDMETHODCALLTYPE slot33() = 0;  // PostWebMessageAsString
+  virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
+      ICoreWebView2WebMessageReceivedEventHandler* handler, EventToken* token) = 0;   // 34
+  virtual HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventToken token) = 0;  // 35
+  virtual HRESULT STDMETHODCALLTYPE slot36() = 0;  // CallDevToolsProtocolMethod
+  virtual HRESULT STDMETHODCALLTYPE slot37() = 0;  // get_BrowserProcessId
+  virtual HRESULT STDMETHODCALLTYPE slot38() = 0;  // get_CanGoBack
+  virtual HRESULT STDMETHODCALLTYPE slot39() = 0;  // get_CanGoForward
+  virtual HRESULT STDMETHODCALLTYPE slot40() = 0;  // GoBack
+  virtual HRESULT STDMETHODCALLTYPE slot41() = 0;  // GoForward
+  virtual HRESULT STDMETHODCALLTYPE slot42() = 0;  // GetDevToolsProtocolEventReceiver
+  virtual HRESULT STDMETHODCALLTYPE slot43() = 0;  // Stop
+  virtual HRESULT STDMETHODCALLTYPE add_NewWindowRequested(
+      ICoreWebView2NewWindowRequestedEventHandler* handler, EventToken* token) = 0;   // 44
+  virtual HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventToken token) = 0;  // 45
+  virtual HRESULT STDMETHODCALLTYPE slot46() = 0;  // add_DocumentTitleChanged
+  virtual HRESULT STDMETHODCALLTYPE slot47() = 0;  // remove_DocumentTitleChanged
+  virtual HRESULT STDMETHODCALLTYPE slot48() = 0;  // get_DocumentTitle
+  virtual HRESULT STDMETHODCALLTYPE slot49() = 0;  // AddHostObjectToScript
+  virtual HRESULT STDMETHODCALLTYPE slot50() = 0;  // RemoveHostObjectFromScript
+  virtual HRESULT STDMETHODCALLTYPE slot51() = 0;  // OpenDevToolsWindow
+  virtual HRESULT STDMETHODCALLTYPE slot52() = 0;  // add_ContainsFullScreenElementChanged
+  virtual HRESULT STDMETHODCALLTYPE slot53() = 0;  // remove_ContainsFullScreenElementChanged
+  virtual HRESULT STDMETHODCALLTYPE slot54() = 0;  // get_ContainsFullScreenElement
+  virtual HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
+      ICoreWebView2WebResourceRequestedEventHandler* handler, EventToken* token) = 0;   // 55
+  virtual HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventToken token) = 0;  // 56
+  virtual HRESULT STDMETHODCALLTYPE
+  AddWebResourceRequestedFilter(LPCWSTR uri,
+                                ResourceContext context) = 0;  // 57
+};
+
+// ICoreWebView2Controller, release 0.9.430.
+struct ICoreWebView2Controller : IUnknown {
+  static constexpr GUID iid{
+      0x4d00c0d1, 0x9434, 0x4eb6, {0x80, 0x78, 0x86, 0x97, 0xa5, 0x60, 0x33, 0x4f}};
+  virtual HRESULT STDMETHODCALLTYPE slot3() = 0;                      // get_IsVisible
+  virtual HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) = 0;  // 4
+  virtual HRESULT STDMETHODCALLTYPE slot5() = 0;                      // get_Bounds
+  virtual HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) = 0;      // 6
+  virtual HRESULT STDMETHODCALLTYPE slot7() = 0;                      // get_ZoomFactor
+  virtual HRESULT STDMETHODCALLTYPE slot8() = 0;                      // put_ZoomFactor
+  virtual HRESULT STDMETHODCALLTYPE slot9() = 0;                      // add_ZoomFactorChanged
+  virtual HRESULT STDMETHODCALLTYPE slot10() = 0;                     // remove_ZoomFactorChanged
+  virtual HRESULT STDMETHODCALLTYPE slot11() = 0;                     // SetBoundsAndZoomFactor
+  virtual HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason reason) = 0;  // 12
+  virtual HRESULT STDMETHODCALLTYPE slot13() = 0;  // add_MoveFocusRequested
+  virtual HRESULT STDMETHODCALLTYPE slot14() = 0;  // remove_MoveFocusRequested
+  virtual HRESULT STDMETHODCALLTYPE slot15() = 0;  // add_GotFocus
+  virtual HRESULT STDMETHODCALLTYPE slot16() = 0;  // remove_GotFocus
+  virtual HRESULT STDMETHODCALLTYPE slot17() = 0;  // add_LostFocus
+  virtual HRESULT STDMETHODCALLTYPE slot18() = 0;  // remove_LostFocus
+  virtual HRESULT STDMETHODCALLTYPE slot19() = 0;  // add_AcceleratorKeyPressed
+  virtual HRESULT STDMETHODCALLTYPE slot20() = 0;  // remove_AcceleratorKeyPressed
+  virtual HRESULT STDMETHODCALLTYPE slot21() = 0;  // get_ParentWindow
+  virtual HRESULT STDMETHODCALLTYPE slot22() = 0;  // put_ParentWindow
+  virtual HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() = 0;        // 23
+  virtual HRESULT STDMETHODCALLTYPE Close() = 0;                                    // 24
+  virtual HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webView) = 0;  // 25
+};
+
+// ICoreWebView2Controller2, release 1.0.774.44: the default background colour.
+struct ICoreWebView2Controller2 : ICoreWebView2Controller {
+  static constexpr GUID iid{
+      0xc979903e, 0xd4ca, 0x4228, {0x92, 0xeb, 0x47, 0xee, 0x3f, 0xa9, 0x6e, 0xab}};
+  virtual HRESULT STDMETHODCALLTYPE slot26() = 0;  // get_DefaultBackgroundColor
+  virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(Color colour) = 0;  // 27
+};
+
+// ICoreWebView2Environment, release 0.9.430.
+struct ICoreWebView2Environment : IUnknown {
+  static constexpr GUID iid{
+      0xb96d755e, 0x0319, 0x4e92, {0xa2, 0x96, 0x23, 0x43, 0x6f, 0x46, 0xa1, 0xfc}};
+  virtual HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) = 0;  // 3
+  // `headers`: "Name: value" lines joined by CR LF.
+  virtual HRESULT STDMETHODCALLTYPE
+  CreateWebResourceResponse(IStream* content, int statusCode, LPCWSTR reasonPhrase, LPCWSTR headers,
+                            ICoreWebView2WebResourceResponse** response) = 0;  // 4
+};
+
+// The loader's one entry point, resolved at run time from the loader library beside the
+// executable. Options may be null; the handler is called on the calling thread's message loop.
+using CreateEnvironmentWithOptions =
+    HRESULT(STDAPICALLTYPE*)(LPCWSTR browserFolder, LPCWSTR userDataFolder, IUnknown* options,
+                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done);
+inline constexpr char kCreateEnvironmentEntry[] = "CreateCoreWebView2EnvironmentWithOptions";
+inline constexpr wchar_t kLoaderLibrary[] = L"WebView2Loader.dll";
+
+}  // namespace mirzu::shell::win32::api

@@ -1,0 +1,835 @@
+// The loader's entry point and the recording fakes behind it. Small on purpose: each fake does
+// what the backend relies on (asynchronous completions on the window's thread, deferrals, the
+// document's address) and records the rest.
+
+#include "fake_webview.hpp"
+
+#include <shlwapi.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+#include "shell/win32/com_ptr.hpp"
+#include "shell/win32/webview_api.hpp"
+
+namespace mirzu::testing {
+namespace {
+
+using namespace mirzu::shell::win32::api;
+using mirzu::shell::win32::ComPtr;
+
+std::string narrow(const wchar_t* text) {
+  if (!text) return {};
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  std::string out(size > 0 ? size - 1 : 0, '\0');
+  if (size > 1) WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+  return out;
+}
+
+std::wstring widen(std::string_view text) {
+  const int size =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(size, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+  return out;
+}
+
+LPWSTR taskMemCopy(std::string_view text) {
+  const std::wstring wide = widen(text);
+  auto* out = static_cast<LPWSTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(wchar_t)));
+  if (!out) return nullptr;
+  wide.copy(out, wide.size());
+  out[wide.size()] = L'\0';
+  return out;
+}
+
+// "*" matches any run of characters, as in the control's filters.
+bool matchesFilter(std::string_view pattern, std::string_view text) {
+  if (pattern.empty()) return text.empty();
+  if (pattern.front() == '*') {
+    for (std::size_t skip = 0; skip <= text.size(); ++skip)
+      if (matchesFilter(pattern.substr(1), text.substr(skip))) return true;
+    return false;
+  }
+  return !text.empty() && pattern.front() == text.front() &&
+         matchesFilter(pattern.substr(1), text.substr(1));
+}
+
+constexpr UINT kRunTask = WM_APP + 7;
+
+struct Handlers {
+  std::int64_t token;
+  ComPtr<IUnknown> handler;
+};
+
+class State final : public FakeWebView {
+ public:
+  // --- FakeWebView ---
+  void clear() override {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+    scripts_.clear();
+    toPage_.clear();
+    document_.clear();
+    environmentFailure_ = S_OK;
+    controllerFailure_ = S_OK;
+    parent_ = nullptr;
+  }
+  void failEnvironment(HRESULT result) override { environmentFailure_ = result; }
+  void failController(HRESULT result) override { controllerFailure_ = result; }
+
+  std::vector<std::string> log() const override {
+    std::lock_guard lock(mutex_);
+    return log_;
+  }
+  bool waitFor(const std::string& prefix, DWORD timeoutMs) const override {
+    return waitForCount(prefix, 1, timeoutMs);
+  }
+  bool waitForCount(const std::string& prefix, std::size_t count, DWORD timeoutMs) const override {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+      std::size_t seen = 0;
+      for (const auto& line : log_)
+        if (line.rfind(prefix, 0) == 0) ++seen;
+      return seen >= count;
+    });
+  }
+  std::vector<std::string> scripts() const override {
+    std::lock_guard lock(mutex_);
+    return scripts_;
+  }
+  HWND parentWindow() const override { return parent_; }
+  void setDocument(const std::string& url) override {
+    std::lock_guard lock(mutex_);
+    document_ = url;
+  }
+  FakeAnswer request(const FakeRequest& request, DWORD timeoutMs) override;
+  void postMessage(const std::string& source, const std::string& json) override;
+  std::vector<std::string> messagesToPage() const override {
+    std::lock_guard lock(mutex_);
+    return toPage_;
+  }
+  int liveObjects() const override { return live_; }
+  int wrongThreadCalls() const override { return wrongThread_; }
+  int handlersKeptAfterClose() const override { return keptHandlers_; }
+
+  // --- for the fakes ---
+  void record(std::string line) {
+    std::lock_guard lock(mutex_);
+    log_.push_back(std::move(line));
+    changed_.notify_all();
+  }
+  void addScript(std::string script) {
+    std::lock_guard lock(mutex_);
+    scripts_.push_back(std::move(script));
+  }
+  void addMessageToPage(std::string json) {
+    std::lock_guard lock(mutex_);
+    toPage_.push_back(std::move(json));
+    changed_.notify_all();
+  }
+  std::string document() const {
+    std::lock_guard lock(mutex_);
+    return document_;
+  }
+  void checkThread() {
+    if (GetCurrentThreadId() != uiThread_) ++wrongThread_;
+  }
+  void objectMade() { ++live_; }
+  void objectGone() { --live_; }
+  void handlerKept() { ++keptHandlers_; }
+  void notify() {
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+  }
+  std::mutex& mutex() { return mutex_; }
+  std::condition_variable& changed() { return changed_; }
+
+  // Runs `task` on the window's thread, from its message loop, as the control runs completions.
+  void post(std::function<void()> task) {
+    PostMessageW(pump_, kRunTask, 0,
+                 reinterpret_cast<LPARAM>(new std::function<void()>(std::move(task))));
+  }
+  void startOnThisThread();
+
+  HRESULT environmentFailure_ = S_OK;
+  HRESULT controllerFailure_ = S_OK;
+  HWND parent_ = nullptr;
+  std::wstring userDataFolder_;
+  // Set while a web view exists; the drivers reach it through the window's thread only.
+  class FakeCoreWebView* webView_ = nullptr;
+  class FakeEnvironment* environment_ = nullptr;
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<std::string> log_;
+  std::vector<std::string> scripts_;
+  std::vector<std::string> toPage_;
+  std::string document_;
+  std::atomic<int> live_{0};
+  std::atomic<int> wrongThread_{0};
+  std::atomic<int> keptHandlers_{0};
+  DWORD uiThread_ = 0;
+  HWND pump_ = nullptr;
+};
+
+State& state() {
+  static State instance;
+  return instance;
+}
+
+LRESULT CALLBACK pumpProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kRunTask) {
+    std::unique_ptr<std::function<void()>> task(reinterpret_cast<std::function<void()>*>(lParam));
+    (*task)();
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void State::startOnThisThread() {
+  if (pump_) return;
+  uiThread_ = GetCurrentThreadId();
+  WNDCLASSW type{};
+  type.lpfnWndProc = pumpProc;
+  type.hInstance = GetModuleHandleW(nullptr);
+  type.lpszClassName = L"MirzuFakeWebViewPump";
+  RegisterClassW(&type);
+  pump_ = CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                          type.hInstance, nullptr);
+}
+
+// IUnknown for a fake: counted, and every call checked for its thread.
+template <typename Top, typename... Bases>
+class Fake : public Top {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    state().checkThread();
+    if (!object) return E_POINTER;
+    if (IsEqualIID(iid, Top::iid) || (IsEqualIID(iid, Bases::iid) || ...) ||
+        IsEqualIID(iid, IID_IUnknown)) {
+      *object = static_cast<Top*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override {
+    state().checkThread();
+    return ++references_;
+  }
+  ULONG STDMETHODCALLTYPE Release() override {
+    state().checkThread();
+    const ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ protected:
+  Fake() { state().objectMade(); }
+  virtual ~Fake() { state().objectGone(); }
+  // A slot the backend does not declare as used: calling it means the layouts disagree.
+  HRESULT unexpected(int slot) {
+    state().record("unexpected slot " + std::to_string(slot));
+    return E_NOTIMPL;
+  }
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+#define FAKE_SLOT(n)                             \
+  HRESULT STDMETHODCALLTYPE slot##n() override { \
+    return unexpected(n);                        \
+  }
+
+template <typename T, typename... Args>
+ComPtr<T> make(Args&&... args) {
+  return ComPtr<T>::adopt(new T(std::forward<Args>(args)...));
+}
+
+// Hands the caller a counted reference to `object` through an out parameter.
+template <typename Interface, typename T>
+HRESULT giveOut(const ComPtr<T>& object, Interface** out) {
+  *out = object.get();
+  if (*out) (*out)->AddRef();
+  return S_OK;
+}
+
+class FakeDeferral;
+
+class FakeResponse final : public Fake<ICoreWebView2WebResourceResponse> {
+ public:
+  FakeResponse(IStream* content, int status, std::string reason, std::string headers)
+      : content_(ComPtr<IStream>::retain(content)),
+        status_(status),
+        reason_(std::move(reason)),
+        headers_(std::move(headers)) {}
+
+  void readInto(FakeAnswer& answer) {
+    answer.kind = FakeAnswer::Kind::Response;
+    answer.status = status_;
+    answer.reason = reason_;
+    answer.headers = headers_;
+    if (!content_) return;
+    char buffer[4096];
+    ULONG read = 0;
+    while (SUCCEEDED(content_->Read(buffer, sizeof buffer, &read)) && read > 0)
+      answer.body.append(buffer, read);
+  }
+
+ private:
+  ComPtr<IStream> content_;
+  int status_;
+  std::string reason_;
+  std::string headers_;
+};
+
+struct PendingRequest {
+  FakeAnswer answer;
+  bool done = false;
+};
+
+class FakeHeaders final : public Fake<ICoreWebView2HttpRequestHeaders> {
+ public:
+  explicit FakeHeaders(std::vector<std::pair<std::string, std::string>> headers)
+      : headers_(std::move(headers)) {}
+  HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) override {
+    state().checkThread();
+    const std::string wanted = narrow(name);
+    for (const auto& [key, text] : headers_) {
+      if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, key.c_str(), -1, wanted.c_str(), -1) ==
+          CSTR_EQUAL) {
+        *value = taskMemCopy(text);
+        return S_OK;
+      }
+    }
+    *value = nullptr;
+    return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> headers_;
+};
+
+class FakeResourceRequest final : public Fake<ICoreWebView2WebResourceRequest> {
+ public:
+  explicit FakeResourceRequest(FakeRequest request) : request_(std::move(request)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    state().checkThread();
+    *uri = taskMemCopy(request_.url);
+    return S_OK;
+  }
+  FAKE_SLOT(4)
+  HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override {
+    state().checkThread();
+    *method = taskMemCopy(request_.method);
+    return S_OK;
+  }
+  FAKE_SLOT(6)
+  HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override {
+    state().checkThread();
+    state().record("read body");
+    // Like the control: no stream for a request without a body.
+    *content = request_.body.empty()
+                   ? nullptr
+                   : SHCreateMemStream(reinterpret_cast<const BYTE*>(request_.body.data()),
+                                       static_cast<UINT>(request_.body.size()));
+    return S_OK;
+  }
+  FAKE_SLOT(8)
+  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) override {
+    state().checkThread();
+    return giveOut(make<FakeHeaders>(request_.headers), headers);
+  }
+
+ private:
+  FakeRequest request_;
+};
+
+class FakeResourceArgs final : public Fake<ICoreWebView2WebResourceRequestedEventArgs> {
+ public:
+  FakeResourceArgs(FakeRequest request, std::shared_ptr<PendingRequest> pending)
+      : request_(make<FakeResourceRequest>(std::move(request))), pending_(std::move(pending)) {}
+
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
+    state().checkThread();
+    return giveOut(request_, request);
+  }
+  FAKE_SLOT(4)
+  HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
+    state().checkThread();
+    if (finished_) state().record("response after the request ended");
+    response_ = ComPtr<FakeResponse>::retain(static_cast<FakeResponse*>(response));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override;
+
+  // The handlers have returned: without a deferral the answer is what is set now.
+  void handlersReturned() {
+    if (!deferred_) finish();
+  }
+  void finish() {
+    if (finished_) return;
+    finished_ = true;
+    {
+      std::lock_guard lock(state().mutex());
+      pending_->answer.deferred = deferred_;
+      if (response_) {
+        response_->readInto(pending_->answer);
+      } else {
+        pending_->answer.kind = FakeAnswer::Kind::ToNetwork;
+      }
+      pending_->done = true;
+    }
+    state().notify();
+  }
+
+ private:
+  ComPtr<FakeResourceRequest> request_;
+  ComPtr<FakeResponse> response_;
+  std::shared_ptr<PendingRequest> pending_;
+  bool deferred_ = false;
+  bool finished_ = false;
+};
+
+class FakeDeferral final : public Fake<ICoreWebView2Deferral> {
+ public:
+  explicit FakeDeferral(FakeResourceArgs* args) : args_(ComPtr<FakeResourceArgs>::retain(args)) {}
+  HRESULT STDMETHODCALLTYPE Complete() override {
+    state().checkThread();
+    if (!args_) {
+      state().record("deferral completed twice");
+      return E_UNEXPECTED;
+    }
+    args_->finish();
+    args_.reset();
+    return S_OK;
+  }
+
+ private:
+  ComPtr<FakeResourceArgs> args_;
+};
+
+HRESULT STDMETHODCALLTYPE FakeResourceArgs::GetDeferral(ICoreWebView2Deferral** deferral) {
+  state().checkThread();
+  deferred_ = true;
+  *deferral = new FakeDeferral(this);
+  return S_OK;
+}
+
+class FakeMessageArgs final : public Fake<ICoreWebView2WebMessageReceivedEventArgs> {
+ public:
+  FakeMessageArgs(std::string source, std::string json)
+      : source_(std::move(source)), json_(std::move(json)) {}
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
+    state().checkThread();
+    *source = taskMemCopy(source_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) override {
+    state().checkThread();
+    *json = taskMemCopy(json_);
+    return S_OK;
+  }
+
+ private:
+  std::string source_;
+  std::string json_;
+};
+
+class FakeSettings final
+    : public Fake<ICoreWebView2Settings3, ICoreWebView2Settings2, ICoreWebView2Settings> {
+ public:
+  FAKE_SLOT(3)
+  HRESULT STDMETHODCALLTYPE put_IsScriptEnabled(BOOL on) override { return set("script", on); }
+  FAKE_SLOT(5)
+  HRESULT STDMETHODCALLTYPE put_IsWebMessageEnabled(BOOL on) override {
+    return set("web-message", on);
+  }
+  FAKE_SLOT(7)
+  FAKE_SLOT(8)
+  FAKE_SLOT(9)
+  HRESULT STDMETHODCALLTYPE put_IsStatusBarEnabled(BOOL on) override {
+    return set("status-bar", on);
+  }
+  FAKE_SLOT(11)
+  HRESULT STDMETHODCALLTYPE put_AreDevToolsEnabled(BOOL on) override {
+    return set("dev-tools", on);
+  }
+  FAKE_SLOT(13)
+  HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL on) override {
+    return set("context-menu", on);
+  }
+  FAKE_SLOT(15)
+  FAKE_SLOT(16)
+  FAKE_SLOT(17)
+  HRESULT STDMETHODCALLTYPE put_IsZoomControlEnabled(BOOL on) override { return set("zoom", on); }
+  FAKE_SLOT(19)
+  FAKE_SLOT(20)
+  FAKE_SLOT(21)
+  HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR agent) override {
+    state().checkThread();
+    state().record("setting user-agent " + narrow(agent));
+    return S_OK;
+  }
+  FAKE_SLOT(23)
+  HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL on) override {
+    return set("browser-keys", on);
+  }
+
+ private:
+  HRESULT set(const char* name, BOOL on) {
+    state().checkThread();
+    state().record(std::string("setting ") + name + " " + (on ? "1" : "0"));
+    return S_OK;
+  }
+};
+
+template <typename Handler>
+struct HandlerList {
+  std::vector<std::pair<std::int64_t, ComPtr<Handler>>> entries;
+
+  void add(Handler* handler, EventToken* token, std::int64_t& next) {
+    token->value = ++next;
+    entries.emplace_back(token->value, ComPtr<Handler>::retain(handler));
+  }
+  void remove(EventToken token) {
+    std::erase_if(entries, [&](const auto& entry) { return entry.first == token.value; });
+  }
+  // At the controller's close the control lets go of every handler. If the backend still held
+  // one then, it would keep it past the window's end.
+  void dropAll() {
+    for (auto& [token, handler] : entries) {
+      Handler* raw = handler.get();
+      raw->AddRef();
+      handler.reset();
+      if (raw->Release() != 0) state().handlerKept();
+    }
+    entries.clear();
+  }
+};
+
+class FakeCoreWebView final : public Fake<ICoreWebView2> {
+ public:
+  FakeCoreWebView() : settings_(make<FakeSettings>()) {}
+
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
+    state().checkThread();
+    return giveOut(settings_, settings);
+  }
+  HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
+    state().checkThread();
+    *uri = taskMemCopy(state().document());
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
+    state().checkThread();
+    const std::string address = narrow(uri);
+    state().setDocument(address);
+    state().record("navigate " + address);
+    return S_OK;
+  }
+  FAKE_SLOT(6)
+  FAKE_SLOT(7)
+  FAKE_SLOT(8)
+  FAKE_SLOT(9)
+  FAKE_SLOT(10)
+  FAKE_SLOT(11)
+  FAKE_SLOT(12)
+  FAKE_SLOT(13)
+  FAKE_SLOT(14)
+  FAKE_SLOT(15)
+  FAKE_SLOT(16)
+  FAKE_SLOT(17)
+  FAKE_SLOT(18)
+  FAKE_SLOT(19)
+  FAKE_SLOT(20)
+  FAKE_SLOT(21)
+  FAKE_SLOT(22)
+  FAKE_SLOT(23)
+  FAKE_SLOT(24)
+  FAKE_SLOT(25)
+  FAKE_SLOT(26)
+  HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
+      LPCWSTR script,
+      ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) override {
+    state().checkThread();
+    const int number = ++scripts_;
+    state().addScript(narrow(script));
+    state().record("add script " + std::to_string(number));
+    auto handler =
+        ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>::retain(done);
+    // The control confirms later, from the message loop.
+    state().post([handler, number] {
+      state().record("script ready " + std::to_string(number));
+      if (handler) handler->Invoke(S_OK, L"script");
+    });
+    return S_OK;
+  }
+  FAKE_SLOT(28)
+  FAKE_SLOT(29)
+  FAKE_SLOT(30)
+  FAKE_SLOT(31)
+  HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
+    state().checkThread();
+    state().addMessageToPage(narrow(json));
+    return S_OK;
+  }
+  FAKE_SLOT(33)
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
+      ICoreWebView2WebMessageReceivedEventHandler* handler, EventToken* token) override {
+    return listen(messages_, "messages", handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventToken token) override {
+    return unlisten(messages_, token);
+  }
+  FAKE_SLOT(36)
+  FAKE_SLOT(37)
+  FAKE_SLOT(38)
+  FAKE_SLOT(39)
+  FAKE_SLOT(40)
+  FAKE_SLOT(41)
+  FAKE_SLOT(42)
+  FAKE_SLOT(43)
+  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(
+      ICoreWebView2NewWindowRequestedEventHandler* handler, EventToken* token) override {
+    return listen(newWindows_, "new windows", handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventToken token) override {
+    return unlisten(newWindows_, token);
+  }
+  FAKE_SLOT(46)
+  FAKE_SLOT(47)
+  FAKE_SLOT(48)
+  FAKE_SLOT(49)
+  FAKE_SLOT(50)
+  FAKE_SLOT(51)
+  FAKE_SLOT(52)
+  FAKE_SLOT(53)
+  FAKE_SLOT(54)
+  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(
+      ICoreWebView2WebResourceRequestedEventHandler* handler, EventToken* token) override {
+    return listen(resources_, "resources", handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventToken token) override {
+    return unlisten(resources_, token);
+  }
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
+                                                          ResourceContext context) override {
+    state().checkThread();
+    const std::string pattern = narrow(uri);
+    state().record("filter " + pattern + " " + std::to_string(static_cast<int>(context)));
+    filters_.push_back(pattern);
+    return S_OK;
+  }
+
+  // --- driven by the test, on the window's thread ---
+  template <typename Handler>
+  HRESULT listen(HandlerList<Handler>& list, const char* what, Handler* handler,
+                 EventToken* token) {
+    state().checkThread();
+    state().record(std::string("listen ") + what);
+    list.add(handler, token, tokens_);
+    return S_OK;
+  }
+  template <typename Handler>
+  HRESULT unlisten(HandlerList<Handler>& list, EventToken token) {
+    state().checkThread();
+    list.remove(token);
+    return S_OK;
+  }
+
+  void request(const FakeRequest& request, std::shared_ptr<PendingRequest> pending) {
+    bool matched = false;
+    for (const auto& pattern : filters_) matched = matched || matchesFilter(pattern, request.url);
+    if (!matched || resources_.entries.empty()) {
+      {
+        std::lock_guard lock(state().mutex());
+        pending->answer.kind = FakeAnswer::Kind::NoHandler;
+        pending->done = true;
+      }
+      state().notify();
+      return;
+    }
+    auto args = make<FakeResourceArgs>(request, pending);
+    for (auto entry : resources_.entries) entry.second->Invoke(this, args.get());
+    args->handlersReturned();
+  }
+  void message(const std::string& source, const std::string& json) {
+    auto args = make<FakeMessageArgs>(source, json);
+    for (auto entry : messages_.entries) entry.second->Invoke(this, args.get());
+  }
+  void close() {
+    resources_.dropAll();
+    messages_.dropAll();
+    newWindows_.dropAll();
+  }
+
+ private:
+  ComPtr<FakeSettings> settings_;
+  HandlerList<ICoreWebView2WebResourceRequestedEventHandler> resources_;
+  HandlerList<ICoreWebView2WebMessageReceivedEventHandler> messages_;
+  HandlerList<ICoreWebView2NewWindowRequestedEventHandler> newWindows_;
+  std::vector<std::string> filters_;
+  std::int64_t tokens_ = 0;
+  int scripts_ = 0;
+};
+
+class FakeController final : public Fake<ICoreWebView2Controller2, ICoreWebView2Controller> {
+ public:
+  FakeController() : webView_(make<FakeCoreWebView>()) { state().webView_ = webView_.get(); }
+  ~FakeController() override {
+    if (state().webView_ == webView_.get()) state().webView_ = nullptr;
+  }
+
+  FAKE_SLOT(3)
+  HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override {
+    state().checkThread();
+    state().record(std::string("visible ") + (visible ? "1" : "0"));
+    return S_OK;
+  }
+  FAKE_SLOT(5)
+  HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) override {
+    state().checkThread();
+    state().record("bounds " + std::to_string(bounds.left) + "," + std::to_string(bounds.top) +
+                   "," + std::to_string(bounds.right) + "," + std::to_string(bounds.bottom));
+    return S_OK;
+  }
+  FAKE_SLOT(7)
+  FAKE_SLOT(8)
+  FAKE_SLOT(9)
+  FAKE_SLOT(10)
+  FAKE_SLOT(11)
+  HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason) override {
+    state().checkThread();
+    state().record("focus");
+    return S_OK;
+  }
+  FAKE_SLOT(13)
+  FAKE_SLOT(14)
+  FAKE_SLOT(15)
+  FAKE_SLOT(16)
+  FAKE_SLOT(17)
+  FAKE_SLOT(18)
+  FAKE_SLOT(19)
+  FAKE_SLOT(20)
+  FAKE_SLOT(21)
+  FAKE_SLOT(22)
+  HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
+    state().checkThread();
+    state().record("parent moved");
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Close() override {
+    state().checkThread();
+    state().record("close");
+    if (state().webView_ == webView_.get()) state().webView_ = nullptr;
+    webView_->close();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webView) override {
+    state().checkThread();
+    return giveOut(webView_, webView);
+  }
+  FAKE_SLOT(26)
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(Color colour) override {
+    state().checkThread();
+    state().record("background " + std::to_string(colour.r) + "," + std::to_string(colour.g) + "," +
+                   std::to_string(colour.b) + "," + std::to_string(colour.a));
+    return S_OK;
+  }
+
+ private:
+  ComPtr<FakeCoreWebView> webView_;
+};
+
+class FakeEnvironment final : public Fake<ICoreWebView2Environment> {
+ public:
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
+      HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done) override {
+    state().checkThread();
+    state().record("create controller");
+    state().parent_ = parent;
+    auto handler = ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>::retain(done);
+    const HRESULT failure = state().controllerFailure_;
+    state().post([handler, failure] {
+      if (FAILED(failure)) {
+        handler->Invoke(failure, nullptr);
+        return;
+      }
+      auto controller = make<FakeController>();
+      handler->Invoke(S_OK, controller.get());
+    });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                            ICoreWebView2WebResourceResponse** response) override {
+    state().checkThread();
+    *response = new FakeResponse(content, status, narrow(reason), narrow(headers));
+    return S_OK;
+  }
+};
+
+FakeAnswer State::request(const FakeRequest& request, DWORD timeoutMs) {
+  auto pending = std::make_shared<PendingRequest>();
+  post([request, pending] {
+    if (state().webView_) {
+      state().webView_->request(request, pending);
+      return;
+    }
+    {
+      std::lock_guard lock(state().mutex());
+      pending->answer.kind = FakeAnswer::Kind::NoHandler;
+      pending->done = true;
+    }
+    state().notify();
+  });
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pending->done; });
+  return pending->done ? pending->answer : FakeAnswer{};
+}
+
+void State::postMessage(const std::string& source, const std::string& json) {
+  post([source, json] {
+    if (state().webView_) state().webView_->message(source, json);
+  });
+}
+
+}  // namespace
+}  // namespace mirzu::testing
+
+extern "C" __declspec(dllexport) mirzu::testing::FakeWebView* fakeWebView() {
+  return &mirzu::testing::state();
+}
+
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
+    LPCWSTR browserFolder, LPCWSTR userDataFolder, IUnknown* options,
+    mirzu::shell::win32::api::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+  using namespace mirzu::testing;
+  using namespace mirzu::shell::win32::api;
+  State& fake = state();
+  fake.startOnThisThread();
+  fake.record("environment folder=" + narrow(userDataFolder) + " browser=" + narrow(browserFolder) +
+              " options=" + (options ? "set" : "none"));
+  if (!done) return E_POINTER;
+  auto handler = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::retain(done);
+  const HRESULT failure = fake.environmentFailure_;
+  fake.post([handler, failure] {
+    if (FAILED(failure)) {
+      handler->Invoke(failure, nullptr);
+      return;
+    }
+    auto environment = ComPtr<ICoreWebView2Environment>::adopt(new FakeEnvironment);
+    handler->Invoke(S_OK, environment.get());
+  });
+  return S_OK;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// The test double of the web view runtime's loader library: a DLL with the loader's entry point
+// whose objects record what the backend does with them. A test reaches it through
+// `fakeWebView()`; everything here is safe to call from the test's own thread, and whatever acts
+// on the fakes runs on the thread that created the environment (the window's thread), as the
+// real control requires.
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mirzu::testing {
+
+struct FakeRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
+
+struct FakeAnswer {
+  enum class Kind {
+    Response,   // the backend set a response
+    ToNetwork,  // the backend let the request go on (no response set)
+    NoHandler,  // no filter of the backend matched the address
+    TimedOut,   // no answer in time
+  };
+  Kind kind = Kind::TimedOut;
+  int status = 0;
+  std::string reason;
+  std::string headers;  // as the backend gave them: lines joined by CR LF
+  std::string body;
+  bool deferred = false;  // answered through a deferral
+};
+
+class FakeWebView {
+ public:
+  virtual ~FakeWebView() = default;
+
+  // Forgets what was recorded and set, for the next run of the backend (the live objects stay
+  // counted).
+  virtual void clear() = 0;
+  // Before start: environment or controller creation fails with `result`.
+  virtual void failEnvironment(HRESULT result) = 0;
+  virtual void failController(HRESULT result) = 0;
+
+  // One line per call the backend made, in order ("navigate <uri>", "bounds 0,0,800,600", …).
+  virtual std::vector<std::string> log() const = 0;
+  // Waits until a line beginning with `prefix` is in the log; false when none came in time.
+  virtual bool waitFor(const std::string& prefix, DWORD timeoutMs) const = 0;
+  // Waits until `count` lines beginning with `prefix` are in the log.
+  virtual bool waitForCount(const std::string& prefix, std::size_t count,
+                            DWORD timeoutMs) const = 0;
+  // The scripts added to run on document creation, in order.
+  virtual std::vector<std::string> scripts() const = 0;
+  virtual HWND parentWindow() const = 0;
+
+  // The top document's address, as a committed navigation sets it.
+  virtual void setDocument(const std::string& url) = 0;
+  // A web resource request as the control makes it; waits for the backend's answer.
+  virtual FakeAnswer request(const FakeRequest& request, DWORD timeoutMs) = 0;
+  // A message on the channel from the document at `source`.
+  virtual void postMessage(const std::string& source, const std::string& json) = 0;
+  // What the backend posted to the page, in order.
+  virtual std::vector<std::string> messagesToPage() const = 0;
+
+  // Fake objects alive now (every one the backend got is counted, and handlers given to the fake
+  // are not).
+  virtual int liveObjects() const = 0;
+  // Calls on a fake object from another thread than the window's.
+  virtual int wrongThreadCalls() const = 0;
+  // Handlers of the backend that were still referenced by the backend when the fake let go of
+  // them at the controller's close.
+  virtual int handlersKeptAfterClose() const = 0;
+};
+
+}  // namespace mirzu::testing
+
+// The fake's control panel (exported beside the loader's entry point).
+extern "C" __declspec(dllexport) mirzu::testing::FakeWebView* fakeWebView();

@@ -1,0 +1,151 @@
+// The declared interfaces against the published ones: every slot the backend calls sits where the
+// control's documentation puts it, and every interface id reads as the documented text.
+#include "shell/win32/webview_api.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace mirzu::shell::win32::api {
+namespace {
+
+// mingw-w64's g++ follows the Itanium C++ ABI: a pointer to a virtual member function holds one
+// plus the byte offset of its slot in the vtable.
+template <typename Method>
+std::size_t slotOf(Method method) {
+  struct Raw {
+    std::uintptr_t pointer;
+    std::ptrdiff_t adjustment;
+  };
+  static_assert(sizeof(Method) == sizeof(Raw));
+  Raw raw;
+  std::memcpy(&raw, &method, sizeof raw);
+  EXPECT_EQ(raw.pointer % sizeof(void*), 1u) << "not a virtual member";
+  return (raw.pointer - 1) / sizeof(void*);
+}
+
+TEST(WebViewApi, EveryCalledMethodSitsInItsPublishedSlot) {
+  struct Case {
+    const char* method;
+    std::size_t declared;
+    std::size_t published;
+  };
+  const Case cases[] = {
+      {"Environment::CreateCoreWebView2Controller",
+       slotOf(&ICoreWebView2Environment::CreateCoreWebView2Controller), 3},
+      {"Environment::CreateWebResourceResponse",
+       slotOf(&ICoreWebView2Environment::CreateWebResourceResponse), 4},
+      {"Controller::put_IsVisible", slotOf(&ICoreWebView2Controller::put_IsVisible), 4},
+      {"Controller::put_Bounds", slotOf(&ICoreWebView2Controller::put_Bounds), 6},
+      {"Controller::MoveFocus", slotOf(&ICoreWebView2Controller::MoveFocus), 12},
+      {"Controller::NotifyParentWindowPositionChanged",
+       slotOf(&ICoreWebView2Controller::NotifyParentWindowPositionChanged), 23},
+      {"Controller::Close", slotOf(&ICoreWebView2Controller::Close), 24},
+      {"Controller::get_CoreWebView2", slotOf(&ICoreWebView2Controller::get_CoreWebView2), 25},
+      {"Controller2::put_DefaultBackgroundColor",
+       slotOf(&ICoreWebView2Controller2::put_DefaultBackgroundColor), 27},
+      {"WebView::get_Settings", slotOf(&ICoreWebView2::get_Settings), 3},
+      {"WebView::get_Source", slotOf(&ICoreWebView2::get_Source), 4},
+      {"WebView::Navigate", slotOf(&ICoreWebView2::Navigate), 5},
+      {"WebView::AddScriptToExecuteOnDocumentCreated",
+       slotOf(&ICoreWebView2::AddScriptToExecuteOnDocumentCreated), 27},
+      {"WebView::PostWebMessageAsJson", slotOf(&ICoreWebView2::PostWebMessageAsJson), 32},
+      {"WebView::add_WebMessageReceived", slotOf(&ICoreWebView2::add_WebMessageReceived), 34},
+      {"WebView::remove_WebMessageReceived", slotOf(&ICoreWebView2::remove_WebMessageReceived), 35},
+      {"WebView::add_NewWindowRequested", slotOf(&ICoreWebView2::add_NewWindowRequested), 44},
+      {"WebView::remove_NewWindowRequested", slotOf(&ICoreWebView2::remove_NewWindowRequested), 45},
+      {"WebView::add_WebResourceRequested", slotOf(&ICoreWebView2::add_WebResourceRequested), 55},
+      {"WebView::remove_WebResourceRequested", slotOf(&ICoreWebView2::remove_WebResourceRequested),
+       56},
+      {"WebView::AddWebResourceRequestedFilter",
+       slotOf(&ICoreWebView2::AddWebResourceRequestedFilter), 57},
+      {"Settings::put_IsScriptEnabled", slotOf(&ICoreWebView2Settings::put_IsScriptEnabled), 4},
+      {"Settings::put_IsWebMessageEnabled", slotOf(&ICoreWebView2Settings::put_IsWebMessageEnabled),
+       6},
+      {"Settings::put_IsStatusBarEnabled", slotOf(&ICoreWebView2Settings::put_IsStatusBarEnabled),
+       10},
+      {"Settings::put_AreDevToolsEnabled", slotOf(&ICoreWebView2Settings::put_AreDevToolsEnabled),
+       12},
+      {"Settings::put_AreDefaultContextMenusEnabled",
+       slotOf(&ICoreWebView2Settings::put_AreDefaultContextMenusEnabled), 14},
+      {"Settings::put_IsZoomControlEnabled",
+       slotOf(&ICoreWebView2Settings::put_IsZoomControlEnabled), 18},
+      {"Settings2::put_UserAgent", slotOf(&ICoreWebView2Settings2::put_UserAgent), 22},
+      {"Settings3::put_AreBrowserAcceleratorKeysEnabled",
+       slotOf(&ICoreWebView2Settings3::put_AreBrowserAcceleratorKeysEnabled), 24},
+      {"ResourceRequestedArgs::get_Request",
+       slotOf(&ICoreWebView2WebResourceRequestedEventArgs::get_Request), 3},
+      {"ResourceRequestedArgs::put_Response",
+       slotOf(&ICoreWebView2WebResourceRequestedEventArgs::put_Response), 5},
+      {"ResourceRequestedArgs::GetDeferral",
+       slotOf(&ICoreWebView2WebResourceRequestedEventArgs::GetDeferral), 6},
+      {"ResourceRequest::get_Uri", slotOf(&ICoreWebView2WebResourceRequest::get_Uri), 3},
+      {"ResourceRequest::get_Method", slotOf(&ICoreWebView2WebResourceRequest::get_Method), 5},
+      {"ResourceRequest::get_Content", slotOf(&ICoreWebView2WebResourceRequest::get_Content), 7},
+      {"ResourceRequest::get_Headers", slotOf(&ICoreWebView2WebResourceRequest::get_Headers), 9},
+      {"RequestHeaders::GetHeader", slotOf(&ICoreWebView2HttpRequestHeaders::GetHeader), 3},
+      {"Deferral::Complete", slotOf(&ICoreWebView2Deferral::Complete), 3},
+      {"MessageArgs::get_Source", slotOf(&ICoreWebView2WebMessageReceivedEventArgs::get_Source), 3},
+      {"MessageArgs::get_WebMessageAsJson",
+       slotOf(&ICoreWebView2WebMessageReceivedEventArgs::get_WebMessageAsJson), 4},
+      {"NewWindowArgs::put_Handled", slotOf(&ICoreWebView2NewWindowRequestedEventArgs::put_Handled),
+       6},
+      {"handler Invoke", slotOf(&ICoreWebView2WebResourceRequestedEventHandler::Invoke), 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.declared, c.published) << c.method;
+}
+
+TEST(WebViewApi, InterfaceIdsReadAsPublished) {
+  struct Case {
+    GUID declared;
+    const wchar_t* published;
+  };
+  const Case cases[] = {
+      {ICoreWebView2Environment::iid, L"{B96D755E-0319-4E92-A296-23436F46A1FC}"},
+      {ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler::iid,
+       L"{4E8A3389-C9D8-4BD2-B6B5-124FEE6CC14D}"},
+      {ICoreWebView2CreateCoreWebView2ControllerCompletedHandler::iid,
+       L"{6C4819F3-C9B7-4260-8127-C9F5BDE7F68C}"},
+      {ICoreWebView2Controller::iid, L"{4D00C0D1-9434-4EB6-8078-8697A560334F}"},
+      {ICoreWebView2Controller2::iid, L"{C979903E-D4CA-4228-92EB-47EE3FA96EAB}"},
+      {ICoreWebView2::iid, L"{76ECEACB-0462-4D94-AC83-423A6793775E}"},
+      {ICoreWebView2Settings::iid, L"{E562E4F0-D7FA-43AC-8D71-C05150499F00}"},
+      {ICoreWebView2Settings2::iid, L"{EE9A0F68-F46C-4E32-AC23-EF8CAC224D2A}"},
+      {ICoreWebView2Settings3::iid, L"{FDB5AB74-AF33-4854-84F0-0A631DEB5EBA}"},
+      {ICoreWebView2WebResourceRequestedEventHandler::iid,
+       L"{AB00B74C-15F1-4646-80E8-E76341D25D71}"},
+      {ICoreWebView2WebResourceRequestedEventArgs::iid, L"{453E667F-12C7-49D4-BE6D-DDBE7956F57A}"},
+      {ICoreWebView2WebResourceRequest::iid, L"{97055CD4-512C-4264-8B5F-E3F446CEA6A5}"},
+      {ICoreWebView2WebResourceResponse::iid, L"{AAFCC94F-FA27-48FD-97DF-830EF75AAEC9}"},
+      {ICoreWebView2HttpRequestHeaders::iid, L"{E86CAC0E-5523-465C-B536-8FB9FC8C8C60}"},
+      {ICoreWebView2Deferral::iid, L"{C10E7F7B-B585-46F0-A623-8BEFBF3E4EE0}"},
+      {ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler::iid,
+       L"{B99369F3-9B11-47B5-BC6F-8E7895FCEA17}"},
+      {ICoreWebView2WebMessageReceivedEventHandler::iid, L"{57213F19-00E6-49FA-8E07-898EA01ECBD2}"},
+      {ICoreWebView2WebMessageReceivedEventArgs::iid, L"{0F99A40C-E962-4207-9E92-E3D542EFF849}"},
+      {ICoreWebView2NewWindowRequestedEventHandler::iid, L"{D4C185FE-C81C-4989-97AF-2D3FA7AB5651}"},
+      {ICoreWebView2NewWindowRequestedEventArgs::iid, L"{34ACB11C-FC37-4418-9132-F9C21D1EAFB9}"},
+  };
+  for (const auto& c : cases) {
+    GUID published{};
+    ASSERT_EQ(IIDFromString(c.published, &published), S_OK);
+    EXPECT_TRUE(IsEqualGUID(c.declared, published)) << std::string(c.published, c.published + 38);
+  }
+}
+
+TEST(WebViewApi, ValueTypesHaveThePublishedLayout) {
+  // COREWEBVIEW2_COLOR is four bytes, alpha first; an event token is one 64-bit value.
+  EXPECT_EQ(sizeof(Color), 4u);
+  EXPECT_EQ(offsetof(Color, a), 0u);
+  EXPECT_EQ(offsetof(Color, r), 1u);
+  EXPECT_EQ(offsetof(Color, g), 2u);
+  EXPECT_EQ(offsetof(Color, b), 3u);
+  EXPECT_EQ(sizeof(EventToken), 8u);
+  EXPECT_EQ(sizeof(ResourceContext), sizeof(int));
+}
+
+}  // namespace
+}  // namespace mirzu::shell::win32::api

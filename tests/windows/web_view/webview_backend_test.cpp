@@ -1,0 +1,378 @@
+// The Win32 backend with its web view in-process, against the runtime's test double: the real
+// Context and assets, the real checks and the real Win32 window, under Wine. The test's own thread
+// plays the web view (requests, messages) while the main thread runs the shell's loop.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/serve.hpp"
+#include "config/context.hpp"
+#include "fake_webview.hpp"
+#include "platform/wide_text_windows.hpp"
+#include "runtime_entry.hpp"
+#include "shell/address.hpp"
+#include "shell/app.hpp"
+#include "shell/builder.hpp"
+#include "shell/intercepted_request.hpp"
+#include "shell/wire.hpp"
+
+namespace mirzu::shell {
+namespace {
+
+using testing::FakeAnswer;
+using testing::FakeRequest;
+using testing::FakeWebView;
+
+constexpr char kKey[] = "k3y.of-this:RUN+0123";
+constexpr DWORD kPatience = 20000;  // ms; a guard against a hang, never a pace
+
+FakeWebView& fake() {
+  return *fakeWebView();
+}
+
+// Waits for `done`, looking again every few milliseconds; false when it did not come in time.
+bool eventually(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatience);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+std::size_t countOf(const std::vector<std::string>& lines, const std::string& prefix) {
+  return std::count_if(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+}
+
+bool sameRect(HWND a, HWND b) {
+  RECT first{}, second{};
+  GetWindowRect(a, &first);
+  GetWindowRect(b, &second);
+  return EqualRect(&first, &second) != FALSE;
+}
+
+// Whether the window-relative point lies in the window's shape.
+bool inShape(HWND window, int x, int y) {
+  HRGN shape = CreateRectRgn(0, 0, 0, 0);
+  const bool inside = GetWindowRgn(window, shape) != ERROR && PtInRegion(shape, x, y);
+  DeleteObject(shape);
+  return inside;
+}
+
+// The index of the first line beginning with `prefix`, or the number of lines.
+std::size_t indexOf(const std::vector<std::string>& lines, const std::string& prefix) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind(prefix, 0) == 0) return i;
+  return lines.size();
+}
+
+class WebViewBackendTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { runtime_ = std::make_unique<windows_tests::RuntimeEntry>(); }
+  static void TearDownTestSuite() { runtime_.reset(); }
+
+  void SetUp() override {
+    ASSERT_TRUE(runtime_->written());
+    fake().clear();
+  }
+
+  std::unique_ptr<App> buildApp(bool ephemeral = false) {
+    AppOptions options;
+    options.backend = createPlatformBackend;
+    options.setupFailed = [this](const std::string& reason) {
+      failures_.push_back(reason);
+      PostQuitMessage(3);
+    };
+    options.diagnostic = [this](std::string_view line) {
+      std::lock_guard hold(diagnosticsLock_);
+      diagnostics_.emplace_back(line);
+    };
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    options.profile.data = platform::toUtf8(temp) + "mirzu-webview-test";
+    options.profile.ephemeral = ephemeral;
+    profile_ = options.profile.data;
+    auto app = App::build(Builder(kKey), config::generateContext(assets::embeddedAssets()),
+                          std::move(options));
+    EXPECT_TRUE(app.ok());
+    return app.ok() ? std::move(app.value()) : nullptr;
+  }
+
+  std::vector<std::string> diagnostics() {
+    std::lock_guard hold(diagnosticsLock_);
+    return diagnostics_;
+  }
+
+  static inline std::unique_ptr<windows_tests::RuntimeEntry> runtime_;
+  std::vector<std::string> failures_;
+  std::string profile_;
+  std::mutex diagnosticsLock_;
+  std::vector<std::string> diagnostics_;
+};
+
+std::string encodeCommand(const std::string& command) {
+  std::string out;
+  for (char c : command) {
+    if (c == '|') {
+      out += "%7C";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// A page request as the bridge sends it, from a document on `origin`.
+FakeAnswer pageRequest(const std::string& command, const std::string& key,
+                       const std::string& origin, const std::string& body) {
+  FakeRequest request;
+  request.method = "POST";
+  request.url = std::string(kIpcOrigin) + "/" + encodeCommand(command);
+  request.headers = {{"Content-Type", "application/json"}, {"Origin", origin}};
+  if (!key.empty()) request.headers.emplace_back(std::string(kKeyHeader), key);
+  request.body = body;
+  return fake().request(request, kPatience);
+}
+
+TEST_F(WebViewBackendTest, AFailedEnvironmentOrControllerEndsStartUpWithTheResultDescribed) {
+  struct Case {
+    const char* step;
+    void (FakeWebView::*fail)(HRESULT);
+    HRESULT result;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"environment", &FakeWebView::failEnvironment, E_ACCESSDENIED, "0x80070005"},
+      {"controller", &FakeWebView::failController, E_FAIL, "0x80004005"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.step);
+    fake().clear();
+    failures_.clear();
+    (fake().*c.fail)(c.result);
+    auto app = buildApp();
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->run(), 3);
+    ASSERT_EQ(failures_.size(), 1u);
+    EXPECT_NE(failures_[0].find(c.step), std::string::npos) << failures_[0];
+    EXPECT_NE(failures_[0].find(c.code), std::string::npos) << failures_[0];
+    // Nothing is left on the screen, and nothing of the control is held.
+    EXPECT_EQ(FindWindowW(L"MirzuMainWindow", nullptr), nullptr);
+    app.reset();
+    EXPECT_EQ(fake().liveObjects(), 0);
+    EXPECT_EQ(fake().wrongThreadCalls(), 0);
+  }
+}
+
+TEST_F(WebViewBackendTest, AProfileForThisRunOnlyIsAFolderOfItsOwnRemovedWithTheWindow) {
+  auto app = buildApp(/*ephemeral=*/true);
+  ASSERT_TRUE(app);
+  std::wstring folder;
+  const DWORD mainThread = GetCurrentThreadId();
+  std::thread driver([&] {
+    if (!fake().waitFor("navigate ", kPatience)) {
+      ADD_FAILURE() << "no navigation";
+      PostThreadMessageW(mainThread, WM_QUIT, 9, 0);
+      return;
+    }
+    const std::string first = fake().log().front();
+    const std::string prefix = "environment folder=";
+    EXPECT_EQ(first.rfind(prefix, 0), 0u);
+    const std::string path = first.substr(prefix.size(), first.find(" browser=") - prefix.size());
+    EXPECT_NE(path, profile_);
+    folder = platform::toWide(path);
+    EXPECT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << path;
+    PostMessageW(fake().parentWindow(), WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(app->run(), 0);
+  driver.join();
+  EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(fake().liveObjects(), 0);
+}
+
+TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverything) {
+  auto app = buildApp();
+  ASSERT_TRUE(app);
+  const config::Context expected = config::generateContext(assets::embeddedAssets());
+  const std::string start = std::string(kAssetOrigin) + "/index.html";
+  const std::string local = std::string(kAssetOrigin);
+  bool closed = false;
+  const DWORD mainThread = GetCurrentThreadId();
+
+  std::thread driver([&] {
+    // Whatever fails below, the loop must end.
+    struct EndLoop {
+      const bool& closed;
+      DWORD mainThread;
+      ~EndLoop() {
+        if (!closed) PostThreadMessageW(mainThread, WM_QUIT, 9, 0);
+      }
+    } endLoop{closed, mainThread};
+
+    ASSERT_TRUE(fake().waitFor("navigate ", kPatience)) << "no navigation";
+    HWND window = fake().parentWindow();
+    ASSERT_NE(window, nullptr);
+
+    // Set up in order: everything the first document needs is in place before it is asked for.
+    const auto log = fake().log();
+    EXPECT_EQ(log.front(), "environment folder=" + profile_ + " browser= options=none");
+    const std::size_t navigation = indexOf(log, "navigate ");
+    EXPECT_EQ(log[navigation], "navigate " + start);
+    EXPECT_EQ(countOf(log, "navigate "), 1u);
+    for (const std::string& before : std::vector<std::string>{
+             "background 220,214,198,255", "script ready 1", "script ready 2", "script ready 3",
+             "listen resources", "filter " + local + "/* 0",
+             "filter " + std::string(kIpcOrigin) + "/* 0", "listen messages", "bounds 0,0,1100,700",
+             "setting dev-tools 0", "setting context-menu 0", "setting status-bar 0",
+             "setting browser-keys 0", "setting zoom 0", "setting script 1"}) {
+      EXPECT_LT(indexOf(log, before), navigation) << before;
+    }
+    EXPECT_EQ(countOf(log, "unexpected slot"), 0u);
+    const auto scripts = fake().scripts();
+    ASSERT_EQ(scripts.size(), 3u);
+    for (const auto& script : scripts)
+      EXPECT_EQ(script.rfind("if (window === window.top) {", 0), 0u);
+    EXPECT_NE(scripts[0].find("__mirzuBridge"), std::string::npos);
+    EXPECT_NE(scripts[0].find(kKey), std::string::npos);
+    EXPECT_NE(scripts[1].find("window.chrome.webview"), std::string::npos);
+    EXPECT_NE(scripts[1].find(kKey), std::string::npos);
+    EXPECT_NE(scripts[2].find("data-drag-region"), std::string::npos);
+    // The bridge sends to this platform's IPC origin.
+    EXPECT_NE(scripts[0].find("\"" + std::string(kIpcOrigin) + "\""), std::string::npos);
+
+    // The resize frame over the page: a ring along the window's edges, owned by it, following it.
+    HWND frame = nullptr;
+    ASSERT_TRUE(eventually([&] { return (frame = FindWindowW(L"MirzuResizeFrame", nullptr)); }));
+    EXPECT_EQ(GetWindow(frame, GW_OWNER), window);
+    EXPECT_TRUE(eventually([&] { return IsWindowVisible(frame) && sameRect(frame, window); }));
+    EXPECT_TRUE(inShape(frame, 2, 350));
+    EXPECT_TRUE(inShape(frame, 550, 697));
+    EXPECT_FALSE(inShape(frame, 550, 350));
+
+    // Every asset, byte for byte as the asset service answers it, through a deferral.
+    const assets::ServeSettings serving{kAssetOrigin, expected.config.security.csp};
+    ASSERT_EQ(expected.assets.table.entries.size(), 21u);
+    for (const auto& asset : expected.assets.table.entries) {
+      const std::string url = local + std::string(asset.key);
+      const auto want = assets::serveAsset(expected.assets, serving, url);
+      const FakeAnswer got = fake().request(FakeRequest{"GET", url, {}, ""}, kPatience);
+      ASSERT_EQ(got.kind, FakeAnswer::Kind::Response) << url;
+      EXPECT_TRUE(got.deferred) << url;
+      EXPECT_EQ(got.status, want.status) << url;
+      EXPECT_EQ(got.headers, headerBlock(want.headers)) << url;
+      EXPECT_TRUE(got.body == std::string(want.body.begin(), want.body.end())) << url;
+      if (asset.key == "/index.html") {
+        EXPECT_NE(got.headers.find("Content-Security-Policy: "), std::string::npos);
+      }
+    }
+
+    const std::string label = R"({"label":"main"})";
+    // A wrong key: no answer the page can read, the body never read, the window untouched.
+    const std::size_t readsBefore = countOf(fake().log(), "read body");
+    const FakeAnswer wrongKey =
+        pageRequest("window|minimize", "another-run's-key!!!", local, label);
+    EXPECT_EQ(wrongKey.kind, FakeAnswer::Kind::Response);
+    EXPECT_EQ(wrongKey.headers, "");
+    EXPECT_EQ(wrongKey.body, "");
+    EXPECT_EQ(countOf(fake().log(), "read body"), readsBefore);
+    EXPECT_FALSE(IsIconic(window));
+    const auto lines = diagnostics();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().find(kKey), std::string::npos);
+
+    // A remote document is refused with the ACL text, even for a granted operation.
+    fake().setDocument("https://example.com/");
+    const FakeAnswer remote = pageRequest("window|minimize", kKey, "https://example.com", label);
+    EXPECT_EQ(remote.status, 403);
+    EXPECT_EQ(remote.body, "Command window|minimize not allowed by ACL");
+    EXPECT_FALSE(IsIconic(window));
+    fake().setDocument(start);
+
+    // Sent by another document than the window's (a sub-frame of another origin): no answer.
+    const FakeAnswer subFrame =
+        pageRequest("window|minimize", kKey, "https://frame.example", label);
+    EXPECT_EQ(subFrame.headers, "");
+    EXPECT_EQ(subFrame.body, "");
+    // A body over 64 KiB is refused once the key has passed, and changes nothing.
+    const FakeAnswer oversized =
+        pageRequest("window|minimize", kKey, local, std::string(70 * 1024, ' ') + label);
+    EXPECT_EQ(oversized.status, 413);
+    EXPECT_FALSE(IsIconic(window));
+
+    // The control's preflight for the bridge's POST.
+    const FakeAnswer preflight = fake().request(
+        FakeRequest{"OPTIONS", std::string(kIpcOrigin) + "/window%7Cminimize", {}, ""}, kPatience);
+    EXPECT_EQ(preflight.status, kPreflightStatus);
+    EXPECT_EQ(preflight.headers, headerBlock(preflightHeaders(local)));
+
+    // Granted requests from the local document act on the real window.
+    const FakeAnswer minimized = pageRequest("window|minimize", kKey, local, label);
+    EXPECT_EQ(minimized.status, 200);
+    EXPECT_EQ(minimized.body, "null");
+    EXPECT_NE(minimized.headers.find("Access-Control-Allow-Origin: " + local), std::string::npos);
+    EXPECT_TRUE(eventually([&] { return IsIconic(window) != FALSE; })) << "not minimized";
+    EXPECT_TRUE(fake().waitFor("visible 0", kPatience)) << "the web view stayed visible";
+    ShowWindow(window, SW_RESTORE);
+    EXPECT_TRUE(fake().waitFor("visible 1", kPatience)) << "the web view stayed hidden";
+
+    EXPECT_EQ(pageRequest("window|toggle_maximize", kKey, local, label).status, 200);
+    EXPECT_TRUE(eventually([&] { return IsZoomed(window) != FALSE; })) << "not maximized";
+    EXPECT_TRUE(eventually([&] { return !IsWindowVisible(frame); })) << "a frame while maximized";
+    EXPECT_EQ(pageRequest("window|toggle_maximize", kKey, local, label).status, 200);
+    EXPECT_TRUE(eventually([&] { return IsZoomed(window) == FALSE; })) << "still maximized";
+
+    // The controller follows the window's size.
+    SetWindowPos(window, nullptr, 0, 0, 900, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(fake().waitFor("bounds 0,0,900,600", kPatience)) << "bounds did not follow";
+    EXPECT_TRUE(eventually([&] { return IsWindowVisible(frame) && sameRect(frame, window); }))
+        << "the resize frame did not follow";
+    EXPECT_FALSE(inShape(frame, 450, 300));
+
+    // The message channel: the same checks, answered by messages naming the request.
+    const std::string key = kKey;
+    fake().postMessage(start, R"({"id":2,"cmd":"window|minimize","key":"wrong","args":null})");
+    fake().postMessage(start, R"({"id":3,"cmd":"window|internal_toggle_maximize","key":")" + key +
+                                  R"(","args":null})");
+    ASSERT_TRUE(eventually([] { return !fake().messagesToPage().empty(); }));
+    const auto replies = fake().messagesToPage();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(
+        replies[0],
+        R"({"id":3,"ok":false,"error":"Command window|internal_toggle_maximize not allowed by ACL"})");
+    EXPECT_FALSE(IsIconic(window));
+    EXPECT_FALSE(IsZoomed(window));
+
+    // Begin drag is granted (with no button held, no move starts).
+    EXPECT_EQ(pageRequest("window|start_dragging", kKey, local, "null").status, 200);
+
+    closed = true;
+    EXPECT_EQ(pageRequest("window|close", kKey, local, label).status, 200);
+  });
+  const int code = app->run();
+  driver.join();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(code, 0);
+  // The window is gone, and with it every object of the control.
+  EXPECT_FALSE(IsWindow(fake().parentWindow()));
+  EXPECT_EQ(fake().liveObjects(), 0);
+  EXPECT_EQ(fake().handlersKeptAfterClose(), 0);
+  EXPECT_EQ(fake().wrongThreadCalls(), 0);
+  EXPECT_EQ(countOf(fake().log(), "close"), 1u);
+  app.reset();
+}
+
+}  // namespace
+}  // namespace mirzu::shell
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
