@@ -78,9 +78,13 @@ int main() {
   HWND seamWindow = CreateWindowW(L"MirzuTestSeam", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(seamWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&seam));
+  // The test finds the seam through the window it drives: a search among message-only windows
+  // across processes is not reliable under Wine.
+  SetPropW(mainWindowHandle, L"MirzuTestSeam", seamWindow);
   window->show();
 
   const int status = backend.value()->runLoop([] {});
+  if (IsWindow(mainWindowHandle)) RemovePropW(mainWindowHandle, L"MirzuTestSeam");
   DestroyWindow(seamWindow);
   UnhookWindowsHookEx(hook);
   return status;
