@@ -5,6 +5,7 @@ import { describe, expect, it } from "vitest";
 
 import { openPage, useAppUnderTest } from "./support/browser";
 import { actAsShell } from "./support/probes";
+import { holdClock } from "./support/clock";
 
 const app = useAppUnderTest();
 
@@ -16,7 +17,7 @@ async function settledPage(fragment: string) {
     },
   });
   await opened.page.locator(".ql-desk:not(.ql-still) .ql-win").first().waitFor();
-  await opened.page.clock.pauseAt((await opened.page.evaluate(() => Date.now())) + 1000);
+  await holdClock(opened.page);
   return opened;
 }
 

@@ -6,6 +6,7 @@ import { describe, expect, it } from "vitest";
 import { decodePng } from "../gallery/png";
 import { openPage, useAppUnderTest } from "./support/browser";
 import { actAsShell, focused, rootTheme } from "./support/probes";
+import { holdClock } from "./support/clock";
 
 const app = useAppUnderTest();
 
@@ -20,7 +21,7 @@ async function heldPage(fragment = "", theme: "paper" | "dark" = "paper") {
     },
   });
   await opened.page.locator(".ql-desk:not(.ql-still) .ql-win").first().waitFor();
-  await opened.page.clock.pauseAt((await opened.page.evaluate(() => Date.now())) + 1000);
+  await holdClock(opened.page);
   return opened;
 }
 

@@ -3,6 +3,7 @@ import type { Page } from "playwright-core";
 
 import { openPage, useAppUnderTest } from "./support/browser";
 import { deskFrames, mounted } from "./support/probes";
+import { holdClock } from "./support/clock";
 
 const app = useAppUnderTest();
 
@@ -43,8 +44,7 @@ const text = (page: Page, selector: string) =>
 // ahead (firing what falls due on the way, the desk's still timer among them) so that
 // only runFor moves it.
 async function freezeClock(page: Page) {
-  const now = await page.evaluate(() => Date.now());
-  await page.clock.pauseAt(now + 1000);
+  await holdClock(page);
 }
 
 const inlineRect = (page: Page, index: number) =>

@@ -4,6 +4,7 @@ import { describe, expect, it } from "vitest";
 
 import { tokenColour } from "../gallery/probe";
 import { useAppUnderTest } from "./support/browser";
+import { holdClock } from "./support/clock";
 
 const served = useAppUnderTest();
 
@@ -25,7 +26,7 @@ async function app(
   if (options.holdTimers) await page.clock.install();
   await page.goto(`${served.url}${options.fragment ?? ""}`);
   await page.locator(".ql-desk:not(.ql-still) .ql-win").first().waitFor();
-  if (options.holdTimers) await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+  if (options.holdTimers) await holdClock(page);
   return { context, page };
 }
 
