@@ -30,8 +30,19 @@ int darkestIn(XConnection& x, Window window, int left, int top, int width, int h
 }
 
 void waitForPaint(XConnection& x, Window window) {
-  if (!waitUntil([&] { return darkestIn(x, window, 10, 8, 120, 20) < 120; }, 60s))
-    throw std::runtime_error("the page did not paint its title bar");
+  // Ink on a lighter ground, in either theme: a window the page has not painted yet is one flat
+  // colour (black at first), which has the ink but not the ground.
+  const auto painted = [&] {
+    const auto shot = x.shot(window, 10, 8, 120, 20);
+    if (!shot || shot->darkest() >= 120) return false;
+    for (int y = shot->top(); y < shot->top() + shot->height(); ++y) {
+      for (int px = shot->left(); px < shot->left() + shot->width(); ++px) {
+        if (shot->at(px, y).grey() > 150) return true;
+      }
+    }
+    return false;
+  };
+  if (!waitUntil(painted, 60s)) throw std::runtime_error("the page did not paint its title bar");
 }
 
 bool looksDark(XConnection& x, Window window) {
