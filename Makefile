@@ -17,14 +17,25 @@ build: deps
 run: build
 	@scripts/run-app
 
+# After the dev suites, `make test` runs every other preset README names, one after the other
+# (they share the front end's output folder): the release build and its unit tests, the C++ suites
+# under AddressSanitizer and UBSan, the concurrency suites under ThreadSanitizer (only their targets
+# are built), and each fuzz target for a fixed time from its seeds. The first failure ends the run.
+CHECK_PRESETS := release asan tsan fuzz
+
 # The end-to-end and browser suites drive a real X server, window manager and browser with
 # synthetic input in real time; on a loaded machine one of them can miss its moment. A test gets
 # one more attempt; a broken one still fails both.
 test: build
 	@ctest --preset dev -j $(JOBS) --repeat until-pass:2
+	@for preset in $(CHECK_PRESETS); do \
+	  echo "make test: the $$preset preset"; \
+	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) && \
+	    ctest --preset $$preset -j $(JOBS) || exit 1; \
+	done
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf build src/dist
+	rm -rf build build-release build-asan build-tsan build-fuzz src/dist

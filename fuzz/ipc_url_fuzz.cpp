@@ -1,4 +1,5 @@
-// The address of a bridge request is page-written text: "ipc://localhost/<percent-encoded command>".
+// The address of a bridge request is page-written text: "ipc://localhost/<percent-encoded
+// command>".
 #include <cstddef>
 #include <cstdint>
 #include <string>
