@@ -1,5 +1,6 @@
-// Leaks on purpose, from the program's own code, in the way named by its argument. Run under the
-// sanitizer settings of the test suites, each kind must still be reported.
+// Leaks on purpose from the program's own code, or overflows a signed integer, as its argument
+// says. Under the sanitizer settings of the test suites each must be reported, and the overflow
+// must end the run.
 #include <glib-object.h>
 
 #include <climits>
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     keep(g_object_new(G_TYPE_OBJECT, nullptr));
   } else if (std::strcmp(kind, "signed_overflow") == 0) {
     std::printf("%d\n", overflowed(argc == 2 ? INT_MAX : 0));
+    std::printf("went on after undefined behaviour\n");
   } else {
     return 2;
   }
