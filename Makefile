@@ -19,8 +19,9 @@ run: build
 
 # After the dev suites, `make test` runs every other preset README names, one after the other
 # (they share the front end's output folder): the release build and its unit tests, the C++ suites
-# under AddressSanitizer and UBSan, the concurrency suites under ThreadSanitizer (only their targets
-# are built), and each fuzz target for a fixed time from its seeds. The first failure ends the run.
+# under AddressSanitizer and UBSan, then the concurrency suites under ThreadSanitizer and each fuzz
+# target for a fixed time from its seeds (these two build only their own targets). The first
+# failure ends the run.
 CHECK_PRESETS := release asan tsan fuzz
 
 # The end-to-end and browser suites drive a real X server, window manager and browser with
