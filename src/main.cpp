@@ -1,6 +1,5 @@
 #include "lib/run.hpp"
 
 int main() {
-  mirzu::lib::run();
-  return 0;
+  return mirzu::lib::run();
 }

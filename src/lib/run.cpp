@@ -15,9 +15,16 @@
 #include "shell/app.hpp"
 #include "shell/builder.hpp"
 #include "shell/profile.hpp"
+#include "shell/profile_folders.hpp"
 
 namespace mirzu::lib {
 namespace {
+
+#ifdef MIRZU_DEV_SERVER
+constexpr shell::PageSource kPageSource = shell::PageSource::DevelopmentServer;
+#else
+constexpr shell::PageSource kPageSource = shell::PageSource::EmbeddedAssets;
+#endif
 
 // The generated construction is deep; it gets a stack of its own, never the main thread's.
 constexpr ThreadOptions kContextThread{"context-create", 8 * 1024 * 1024};
@@ -30,7 +37,7 @@ void writeDiagnostic(std::string_view line) {
 
 }  // namespace
 
-void run() {
+int run() {
   // Whatever reaches the runtime's last resort (an allocation that failed, a thread the system
   // refused) is a fault like any other: reported with its thread, then fail-fast.
   std::set_terminate([] { platform::reportFault("unrecoverable fault: the C++ runtime gave up"); });
@@ -46,13 +53,15 @@ void run() {
 
   shell::AppOptions options;
   options.backend = shell::createPlatformBackend;
+  options.pageSource = kPageSource;
   options.setupFailed = [](const std::string& reason) { failStartup(kSetupFailure, reason); };
   options.diagnostic = writeDiagnostic;
-  options.profile = shell::profileFoldersFor(context->config.identifier);
+  options.profile =
+      shell::usableProfile(shell::profileFoldersFor(context->config.identifier), writeDiagnostic);
 
   auto app = shell::App::build(std::move(builder), std::move(*context), std::move(options));
   if (!app.ok()) failStartup(kStartFailure, app.error().reason);
-  app.value()->run();
+  return app.value()->run();
 }
 
 }  // namespace mirzu::lib

@@ -21,26 +21,6 @@ bool keyMatches(std::string_view expected, std::string_view given) {
   return difference == 0;
 }
 
-// The command as it may appear in a diagnostic line: page text, so no control characters (a
-// forged line break would fake further log lines) and no unbounded length.
-std::string printable(std::string_view command) {
-  constexpr std::size_t kLongest = 80;
-  std::string out;
-  for (char c : command.substr(0, kLongest)) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  if (command.size() > kLongest) out += "...";
-  return out;
-}
-
 bool isLocal(std::string_view documentUrl, std::span<const std::string_view> localOrigins) {
   const std::optional<config::Origin> document = config::originOf(documentUrl);
   if (!document) return false;
@@ -78,16 +58,38 @@ std::string withCommand(std::string_view before, std::string_view command, std::
 
 }  // namespace
 
+std::string printableText(std::string_view text) {
+  constexpr std::size_t kLongest = 80;
+  std::string out;
+  for (char c : text.substr(0, kLongest)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F || c == '\\') {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  if (text.size() > kLongest) out += "...";
+  return out;
+}
+
+std::optional<std::string> keyProblem(std::string_view expectedKey,
+                                      std::optional<std::string_view> key,
+                                      std::string_view command) {
+  if (!key)
+    return "page request '" + printableText(command) + "' dropped: it carries no request key";
+  if (!keyMatches(expectedKey, *key))
+    return "page request '" + printableText(command) +
+           "' dropped: its request key is not this run's";
+  return std::nullopt;
+}
+
 CheckResult checkRequest(const CheckSettings& settings, const PageRequest& request) {
-  if (!request.key) {
-    return {Verdict::Drop, std::nullopt,
-            "page request '" + printable(request.command) + "' dropped: it carries no request key"};
-  }
-  if (!keyMatches(settings.expectedKey, *request.key)) {
-    return {Verdict::Drop, std::nullopt,
-            "page request '" + printable(request.command) +
-                "' dropped: its request key is not this run's"};
-  }
+  if (auto problem = keyProblem(settings.expectedKey, request.key, request.command))
+    return {Verdict::Drop, std::nullopt, std::move(*problem)};
 
   const bool local = isLocal(request.documentUrl, settings.localOrigins);
   const std::optional<WindowOp> op = operationOf(request.command);

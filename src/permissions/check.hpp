@@ -40,4 +40,14 @@ struct CheckResult {
 
 CheckResult checkRequest(const CheckSettings& settings, const PageRequest& request);
 
+// The first step of the check alone, for a channel that can judge the key before it reads the rest
+// of a request: the diagnostic line when the key is missing or not this run's, nothing when it is.
+std::optional<std::string> keyProblem(std::string_view expectedKey,
+                                      std::optional<std::string_view> key,
+                                      std::string_view command);
+
+// Page text as it may appear in a diagnostic line: printable ASCII only (a forged line break would
+// fake further log lines, raw bytes above 0x7F would make the line invalid UTF-8), bounded length.
+std::string printableText(std::string_view text);
+
 }  // namespace mirzu::permissions

@@ -7,15 +7,6 @@
 #include "shell/page_route.hpp"
 
 namespace mirzu::shell {
-namespace {
-
-#ifdef MIRZU_DEV_SERVER
-constexpr bool kDevelopmentBuild = true;
-#else
-constexpr bool kDevelopmentBuild = false;
-#endif
-
-}  // namespace
 
 Outcome<std::unique_ptr<App>> App::build(Builder builder, config::Context context,
                                          AppOptions options) {
@@ -28,9 +19,12 @@ Outcome<std::unique_ptr<App>> App::build(Builder builder, config::Context contex
 }
 
 App::App(Builder builder, config::Context context, AppOptions options)
-    : builder_(std::move(builder)), context_(std::move(context)), options_(std::move(options)) {
+    : builder_(std::move(builder)),
+      context_(std::move(context)),
+      options_(std::move(options)),
+      pageDiagnostics_([this](std::string_view line) { options_.diagnostic(line); }) {
   localOrigins_ = {std::string(kAssetOrigin), std::string(kIpcOrigin)};
-  if (kDevelopmentBuild) {
+  if (developmentServer()) {
     if (auto dev = originOf(context_.config.devUrl.text)) localOrigins_.push_back(*dev);
   }
   for (const auto& origin : localOrigins_) localOriginViews_.push_back(origin);
@@ -47,7 +41,7 @@ std::vector<std::string> App::localOrigins() const {
 }
 
 std::string App::pageOrigin() const {
-  if (!kDevelopmentBuild) return std::string(kAssetOrigin);
+  if (!developmentServer()) return std::string(kAssetOrigin);
   // The development server serves the same paths as the embedded assets.
   std::string base = context_.config.devUrl.text;
   while (!base.empty() && base.back() == '/') base.pop_back();
@@ -66,6 +60,7 @@ void App::createConfiguredWindows() {
     plan.startUrl = resolveStartUrl(config.url, pageOrigin());
     plan.bridgeScript = builder_.bridgeScriptFor(config.label);
     plan.dragRegionScript = std::string(builder_.dragRegionScript());
+    plan.channelRelayScript = builder_.channelRelayScript();
     plan.icon = context_.defaultWindowIcon ? &*context_.defaultWindowIcon : nullptr;
     if (config.incognito) {
       plan.profile.ephemeral = true;
@@ -75,7 +70,7 @@ void App::createConfiguredWindows() {
     } else {
       plan.profile = options_.profile;
     }
-    plan.developerTools = config.devtools.value_or(kDevelopmentBuild);
+    plan.developerTools = config.devtools.value_or(developmentServer());
 
     auto created = backend_->createWindow(plan);
     if (!created.ok()) {
@@ -108,7 +103,15 @@ const App::OpenWindow* App::findByLabel(std::string_view label, WindowId& id) co
   return nullptr;
 }
 
-void App::pageRequested(WindowId window, WireCall call, std::string documentUrl,
+bool App::admitsKey(const WireCall& call) {
+  const RouteSettings settings{builder_.requestKey(), localOriginViews_, context_.permissions};
+  auto dropped = screenRequestKey(settings, call.key, call.command);
+  if (!dropped) return true;
+  pageDiagnostics_.line(dropped->diagnostic);
+  return false;
+}
+
+void App::pageRequested(WindowId window, WireCall call, PageSender sender,
                         std::unique_ptr<PageReply> reply) {
   const auto requesting = windows_.find(window);
   if (requesting == windows_.end()) {
@@ -118,12 +121,12 @@ void App::pageRequested(WindowId window, WireCall call, std::string documentUrl,
   const std::string& label = requesting->second.config->label;
   const RouteSettings settings{builder_.requestKey(), localOriginViews_, context_.permissions};
   // One web view per window, labelled as its window.
-  const RequestSource source{documentUrl, label, label};
+  const RequestSource source{sender.document, label, label, sender.sender};
   PageDecision decision = decidePageRequest(settings, call, source);
 
   switch (decision.kind) {
     case PageDecision::Kind::Drop:
-      options_.diagnostic(decision.diagnostic);
+      pageDiagnostics_.line(decision.diagnostic);
       reply->abandon();
       return;
     case PageDecision::Kind::Answer:
@@ -153,7 +156,7 @@ void App::pageRequested(WindowId window, WireCall call, std::string documentUrl,
 }
 
 void App::unreadableRequest(std::string_view what) {
-  options_.diagnostic("page request dropped: unreadable " + std::string(what));
+  pageDiagnostics_.line("page request dropped: " + std::string(what));
 }
 
 void App::windowDestroyed(WindowId window) {

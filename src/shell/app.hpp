@@ -10,6 +10,7 @@
 #include "config/context.hpp"
 #include "shell/backend.hpp"
 #include "shell/builder.hpp"
+#include "shell/diagnostic_throttle.hpp"
 #include "shell/outcome.hpp"
 #include "shell/worker_pool.hpp"
 
@@ -20,8 +21,13 @@ using SetupFailureHandler = std::function<void(const std::string& reason)>;
 // Where the shell's diagnostic lines go (standard error in the program).
 using DiagnosticSink = std::function<void(std::string_view line)>;
 
+// Where the page comes from: the embedded assets, or (development builds only) the configured
+// development server, whose origin then also counts as local content.
+enum class PageSource { EmbeddedAssets, DevelopmentServer };
+
 struct AppOptions {
   BackendFactory backend;  // createPlatformBackend in the program
+  PageSource pageSource = PageSource::EmbeddedAssets;
   SetupFailureHandler setupFailed;
   DiagnosticSink diagnostic;
   // The profile of windows that set no data directory of their own.
@@ -50,7 +56,8 @@ class App final : private ShellEvents {
   std::string pageOrigin() const;
   void createConfiguredWindows();
   void assetRequested(std::unique_ptr<AssetRequest> request) override;
-  void pageRequested(WindowId window, WireCall call, std::string documentUrl,
+  bool admitsKey(const WireCall& call) override;
+  void pageRequested(WindowId window, WireCall call, PageSender sender,
                      std::unique_ptr<PageReply> reply) override;
   void windowDestroyed(WindowId window) override;
   void unreadableRequest(std::string_view what) override;
@@ -60,9 +67,13 @@ class App final : private ShellEvents {
   };
   const OpenWindow* findByLabel(std::string_view label, WindowId& id) const;
 
+  bool developmentServer() const { return options_.pageSource == PageSource::DevelopmentServer; }
+
   Builder builder_;
   config::Context context_;
   AppOptions options_;
+  // Page-caused lines: a page can send requests far faster than anyone could read about them.
+  DiagnosticThrottle pageDiagnostics_;
   std::vector<std::string> localOrigins_;
   std::vector<std::string_view> localOriginViews_;
   std::map<WindowId, OpenWindow> windows_;

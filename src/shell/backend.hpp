@@ -46,11 +46,20 @@ struct ProfileFolders {
 struct WindowSpec {
   const config::WindowConfig* config = nullptr;
   std::string startUrl;
-  std::string bridgeScript;      // complete, for this window
-  std::string dragRegionScript;  // complete
+  std::string bridgeScript;        // complete, for this window
+  std::string dragRegionScript;    // complete
+  std::string channelRelayScript;  // complete; runs in the shell's own script world
   const config::RgbaImage* icon = nullptr;
   ProfileFolders profile;
   bool developerTools = false;
+};
+
+// Who asked, as the web view knows it, never as the page claims it.
+struct PageSender {
+  // The window's committed document when the request was made.
+  std::string document;
+  // The document that sent the request, as the web view stamped it on the request.
+  std::string sender;
 };
 
 // What the backend reports to the shell core, always on the main thread.
@@ -58,8 +67,10 @@ class ShellEvents {
  public:
   virtual ~ShellEvents() = default;
   virtual void assetRequested(std::unique_ptr<AssetRequest> request) = 0;
-  // `documentUrl` is the web view's own committed document address.
-  virtual void pageRequested(WindowId window, WireCall call, std::string documentUrl,
+  // Asked with only the command and key of a request, before its body is read: false means the
+  // request has been reported and must be dropped unread.
+  virtual bool admitsKey(const WireCall& call) = 0;
+  virtual void pageRequested(WindowId window, WireCall call, PageSender sender,
                              std::unique_ptr<PageReply> reply) = 0;
   virtual void windowDestroyed(WindowId window) = 0;
   // A page request that could not be read at all; it is dropped like one with a wrong key.

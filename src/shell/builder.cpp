@@ -31,7 +31,9 @@ Builder Builder::withDefaults() {
 
 Builder::Builder(std::string requestKey)
     : requestKey_(std::move(requestKey)),
-      bridgeScript_(fillPlaceholder(bridgeScriptTemplate(), kKeyPlaceholder, requestKey_)) {}
+      bridgeScript_(fillPlaceholder(bridgeScriptTemplate(), kKeyPlaceholder, requestKey_)),
+      channelRelayScript_(
+          fillPlaceholder(channelRelayScriptTemplate(), kKeyPlaceholder, requestKey_)) {}
 
 std::string Builder::bridgeScriptFor(std::string_view windowLabel) const {
   return fillPlaceholder(bridgeScript_, kLabelPlaceholder, windowLabel);

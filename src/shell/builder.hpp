@@ -17,10 +17,12 @@ class Builder {
   // The bridge for the web view of the window labelled `windowLabel`.
   std::string bridgeScriptFor(std::string_view windowLabel) const;
   std::string_view dragRegionScript() const;
+  const std::string& channelRelayScript() const { return channelRelayScript_; }
 
  private:
   std::string requestKey_;
   std::string bridgeScript_;  // the key filled in, the window label still open
+  std::string channelRelayScript_;
 };
 
 // Replaces the one occurrence of `placeholder` in `script` with `value` as a JS string literal.

@@ -1,6 +1,27 @@
 #include "shell/page_route.hpp"
 
+#include "shell/address.hpp"
+
 namespace mirzu::shell {
+namespace {
+
+PageDecision dropWith(std::string diagnostic) {
+  PageDecision decision;
+  decision.kind = PageDecision::Kind::Drop;
+  decision.diagnostic = std::move(diagnostic);
+  return decision;
+}
+
+}  // namespace
+
+std::optional<PageDecision> screenRequestKey(const RouteSettings& settings,
+                                             const std::optional<std::string>& key,
+                                             std::string_view command) {
+  auto problem = permissions::keyProblem(
+      settings.key, key ? std::optional<std::string_view>(*key) : std::nullopt, command);
+  if (!problem) return std::nullopt;
+  return dropWith(std::move(*problem));
+}
 
 PageDecision decidePageRequest(const RouteSettings& settings, const WireCall& call,
                                const RequestSource& source) {
@@ -14,12 +35,22 @@ PageDecision decidePageRequest(const RouteSettings& settings, const WireCall& ca
   const permissions::CheckSettings check{settings.key, settings.localOrigins, settings.grants};
   permissions::CheckResult result = permissions::checkRequest(check, request);
 
+  if (result.verdict == permissions::Verdict::Drop) return dropWith(std::move(result.message));
+  // Judged by the window's document, so it must be that document that sent it.
+  if (originOf(source.senderUrl) != originOf(source.documentUrl)) {
+    return dropWith("page request '" + permissions::printableText(call.command) +
+                    "' dropped: it was not sent by the window's current document");
+  }
+
   PageDecision decision;
+  if (call.bodyTooLarge) {
+    decision.answer = errorAnswer(413, "Command " + call.command + ": the request body exceeds " +
+                                           std::to_string(kMaxRequestBody) + " bytes");
+    return decision;
+  }
   switch (result.verdict) {
     case permissions::Verdict::Drop:
-      decision.kind = PageDecision::Kind::Drop;
-      decision.diagnostic = std::move(result.message);
-      return decision;
+      break;
     case permissions::Verdict::NotFound:
       decision.answer = errorAnswer(404, std::move(result.message));
       return decision;

@@ -13,9 +13,13 @@ namespace mirzu::shell {
 
 // Where a page request came from, as the web view knows it (never as the page claims it).
 struct RequestSource {
+  // The window's committed document when the request was made.
   std::string_view documentUrl;
   std::string_view windowLabel;
   std::string_view webviewLabel;
+  // The document that sent the request, as the web view stamped it on the request. A request that
+  // another document sent (a sub-frame, or a document since replaced) is dropped.
+  std::string_view senderUrl;
 };
 
 struct RouteSettings {
@@ -37,6 +41,12 @@ struct PageDecision {
   WireAnswer answer;
   std::string diagnostic;
 };
+
+// A request's key alone, judged before anything else of it is read: the Drop decision when the key
+// is missing or wrong, nothing when the request may go on.
+std::optional<PageDecision> screenRequestKey(const RouteSettings& settings,
+                                             const std::optional<std::string>& key,
+                                             std::string_view command);
 
 PageDecision decidePageRequest(const RouteSettings& settings, const WireCall& call,
                                const RequestSource& source);

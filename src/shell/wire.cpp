@@ -30,6 +30,11 @@ std::optional<WireCall> parseChannelMessage(std::string_view json) {
     call.key = std::move(*text);
   }
   if (const auto args = members->find("args")) call.args = std::string(*args);
+  if (const auto document = members->find("document")) {
+    auto text = readJsonString(*document);
+    if (!text) return std::nullopt;
+    call.senderDocument = std::move(*text);
+  }
   return call;
 }
 

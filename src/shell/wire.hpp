@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,19 +12,28 @@ inline constexpr std::string_view kIpcScheme = "ipc";
 inline constexpr std::string_view kIpcOrigin = "ipc://localhost";
 inline constexpr std::string_view kKeyHeader = "Mirzu-Request-Key";
 inline constexpr std::string_view kChannelName = "mirzuIpc";
+// The shell's own script world, where the fallback channel's end in the page runs.
+inline constexpr std::string_view kShellScriptWorld = "mirzu-shell";
+// The largest request body the shell reads. The real arguments ({label}) are far below 1 KiB.
+inline constexpr std::size_t kMaxRequestBody = 64 * 1024;
 
 // One page request as it came off either channel, not yet checked.
 struct WireCall {
   std::optional<std::string> key;  // absent: the request carried none
   std::string command;
   std::string args;  // the arguments' JSON text; empty: none
+  // The body was longer than kMaxRequestBody and was not read.
+  bool bodyTooLarge = false;
+  // The address of the sending document, as the shell's own script world saw it (channel only).
+  std::optional<std::string> senderDocument;
 };
 
 // The command of "ipc://localhost/<percent-encoded command>[?…][#…]"; nothing for any other
 // address or an empty command.
 std::optional<std::string> commandFromIpcUrl(std::string_view url);
 
-// A message of the fallback channel: {"cmd": string, "key"?: string, "args"?: any}.
+// A message of the fallback channel:
+// {"cmd": string, "key"?: string, "args"?: any, "document"?: string}.
 std::optional<WireCall> parseChannelMessage(std::string_view json);
 
 // What the shell reads from a request's arguments.

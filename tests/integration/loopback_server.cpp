@@ -35,18 +35,29 @@ void LoopbackServer::serve() {
     if (poll(&waiting, 1, 100) <= 0) continue;
     const int client = accept(listener_, nullptr, nullptr);
     if (client < 0) continue;
-    // Read the request head; its content does not matter.
-    std::string request;
-    char buffer[2048];
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t got = recv(client, buffer, sizeof buffer, 0);
-      if (got <= 0) break;
-      request.append(buffer, static_cast<std::size_t>(got));
-    }
+    // One thread per connection: the engine opens connections ahead of need that may never
+    // carry a request, and one such must not hold up the others.
+    clients_.emplace_back([this, client] { answer(client); });
+  }
+  for (auto& thread : clients_) thread.join();
+}
+
+void LoopbackServer::answer(int client) {
+  // Read the request head; its content does not matter.
+  std::string request;
+  char buffer[2048];
+  while (!stopping_ && request.find("\r\n\r\n") == std::string::npos) {
+    pollfd readable{client, POLLIN, 0};
+    if (poll(&readable, 1, 100) <= 0) continue;
+    const ssize_t got = recv(client, buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    request.append(buffer, static_cast<std::size_t>(got));
+  }
+  if (request.find("\r\n\r\n") != std::string::npos) {
     const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
                                  std::to_string(page_.size()) + "\r\nConnection: close\r\n\r\n" +
                                  page_;
     send(client, response.data(), response.size(), MSG_NOSIGNAL);
-    close(client);
   }
+  close(client);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 // A minimal HTTP server on 127.0.0.1 that answers every request with one HTML page.
 class LoopbackServer {
@@ -16,10 +17,12 @@ class LoopbackServer {
 
  private:
   void serve();
+  void answer(int client);
 
   std::string page_;
   int listener_ = -1;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_ = false;
   std::thread thread_;
+  std::vector<std::thread> clients_;  // used by the serving thread only
 };

@@ -1,153 +1,15 @@
-// The shell in-process with the real Context: the real page from the embedded assets, the real
-// checks, a real web view on an X display of the test's own (no window manager: only closing acts
-// without one, so the refusals are checked on the close operation).
+// The shell in-process: the real page, the real checks, the real web view.
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "assets/asset_table.hpp"
-#include "config/context.hpp"
+#include "integration_fixture.hpp"
 #include "loopback_server.hpp"
-#include "shell/app.hpp"
 #include "shell/builder.hpp"
-#include "shell/gtk/gtk_backend.hpp"
-#include "shell/gtk/main_window.hpp"
-#include "x_display.hpp"
 
 namespace mirzu::shell {
 namespace {
-
-class DisplayEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    display_ = std::make_unique<XDisplay>();
-    setenv("DISPLAY", display_->name().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    const auto home =
-        std::filesystem::temp_directory_path() / ("mirzu-integration-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-    home_ = home;
-  }
-  void TearDown() override {
-    display_.reset();
-    std::filesystem::remove_all(home_);
-  }
-
- private:
-  std::unique_ptr<XDisplay> display_;
-  std::filesystem::path home_;
-};
-
-// Runs the main loop until `done` holds or the time is up.
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    g_usleep(2000);
-  }
-  return true;
-}
-
-// Runs an async function body in the page and returns its result as text.
-std::string runInPage(WebKitWebView* webView, const std::string& body) {
-  struct Result {
-    bool done = false;
-    std::string text;
-  } result;
-  webkit_web_view_call_async_javascript_function(
-      webView, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* async, gpointer data) {
-        auto* out = static_cast<Result*>(data);
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(source), async, &error);
-        if (value) {
-          gchar* text = jsc_value_to_string(value);
-          out->text = text;
-          g_free(text);
-          g_object_unref(value);
-        } else {
-          out->text = std::string("script error: ") + error->message;
-          g_error_free(error);
-        }
-        out->done = true;
-      },
-      &result);
-  if (!pumpUntil([&] { return result.done; }, std::chrono::seconds(20))) return "timed out";
-  return result.text;
-}
-
-std::string jsString(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-class ShellIntegration : public ::testing::Test {
- protected:
-  void SetUp() override {
-    AppOptions options;
-    options.backend = [this](ShellEvents& events) {
-      auto backend = createPlatformBackend(events);
-      if (backend.ok()) backend_ = static_cast<gtk::GtkBackend*>(backend.value().get());
-      return backend;
-    };
-    options.setupFailed = [](const std::string& reason) { FAIL() << "set-up failed: " << reason; };
-    options.diagnostic = [this](std::string_view line) { diagnostics_.emplace_back(line); };
-    options.profile.ephemeral = true;
-    Builder builder = Builder::withDefaults();
-    key_ = builder.requestKey();
-    auto app = App::build(std::move(builder), config::generateContext(assets::embeddedAssets()),
-                          std::move(options));
-    ASSERT_TRUE(app.ok()) << app.error().reason;
-    app_ = std::move(app.value());
-  }
-
-  // Runs the loop with `scenario` once the main window's page has loaded; returns the exit code.
-  int runWith(std::function<void(gtk::MainWindow&)> scenario) {
-    backend_->postToMain([this, scenario = std::move(scenario)] {
-      // This task was queued before the loop made its windows: wait for them here.
-      ASSERT_TRUE(
-          pumpUntil([this] { return window() && loaded(window()); }, std::chrono::seconds(30)))
-          << "the page did not load";
-      scenario(*window());
-      if (window()) window()->close();
-    });
-    return app_->run();
-  }
-
-  gtk::MainWindow* window() { return backend_->windowById(1); }
-
-  static bool loaded(gtk::MainWindow* window) {
-    return !window->documentUri().empty() && !webkit_web_view_is_loading(window->webView());
-  }
-
-  bool navigate(gtk::MainWindow& window, const std::string& url) {
-    webkit_web_view_load_uri(window.webView(), url.c_str());
-    return pumpUntil([&] { return window.documentUri() == url && loaded(&window); },
-                     std::chrono::seconds(20));
-  }
-
-  gtk::GtkBackend* backend_ = nullptr;
-  std::unique_ptr<App> app_;
-  std::string key_;
-  std::vector<std::string> diagnostics_;
-};
 
 TEST_F(ShellIntegration, TheLocalPageRunsWithTheBridgeAndTheChecks) {
   const int code = runWith([&](gtk::MainWindow& window) {
@@ -214,13 +76,16 @@ TEST_F(ShellIntegration, RequestsWithAnotherRunsKeyGetNoAnswerAndChangeNothing) 
                 "failed")
           << header;
     }
+    // The channel lives in the shell's own script world; the page's world cannot even see it.
+    EXPECT_EQ(runInPage(window.webView(), "return typeof window.webkit"), "undefined");
     EXPECT_EQ(runInPage(window.webView(),
                         race +
                             "return await Promise.race([window.webkit.messageHandlers.mirzuIpc"
                             ".postMessage({cmd: 'window|close', key: " +
                             jsString(otherKey) +
                             ", args: {label: 'main'}}).then(() => 'answered', () => 'rejected'),"
-                            " late]);"),
+                            " late]);",
+                        "mirzu-shell"),
               "pending");
     EXPECT_NE(this->window(), nullptr) << "a dropped close closed the window";
     ASSERT_EQ(diagnostics_.size(), 3u);
@@ -261,9 +126,3 @@ TEST_F(ShellIntegration, ARemoteDocumentIsRefusedEveryOperation) {
 
 }  // namespace
 }  // namespace mirzu::shell
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  ::testing::AddGlobalTestEnvironment(new mirzu::shell::DisplayEnvironment);
-  return RUN_ALL_TESTS();
-}

@@ -32,41 +32,69 @@ void onAssetScheme(WebKitURISchemeRequest* request, gpointer backend) {
   self->events().assetRequested(std::make_unique<SchemeAssetRequest>(request));
 }
 
-// A POST on the IPC scheme, its body still to be read.
+// A POST on the IPC scheme whose key passed, its body still to be read.
 struct PendingIpc {
   GtkBackend* backend;
   WindowId window;
   Ref<WebKitURISchemeRequest> request;
   WireCall call;
-  Ref<GOutputStream> body;
+  std::string sender;  // the sending document's origin, as the engine stamped it on the request
+  Ref<GInputStream> body;
+  std::string bytes;
 };
 
-void deliverIpc(PendingIpc& pending) {
-  MainWindow* window = pending.backend->windowById(pending.window);
+void deliverIpc(std::unique_ptr<PendingIpc> pending) {
+  MainWindow* window = pending->backend->windowById(pending->window);
   if (!window) {
-    failSchemeRequest(pending.request.get(), "the window is gone");
+    failSchemeRequest(pending->request.get(), "the window is gone");
     return;
   }
-  const std::string& document = window->documentUri();
-  auto reply =
-      std::make_unique<SchemePageReply>(pending.request.get(), originOf(document).value_or("null"));
-  pending.backend->events().pageRequested(pending.window, std::move(pending.call), document,
-                                          std::move(reply));
+  // Judged by the document the window shows now; the core drops the request unless that is the
+  // document which sent it.
+  PageSender sender{window->documentUri(), std::move(pending->sender)};
+  auto reply = std::make_unique<SchemePageReply>(pending->request.get(),
+                                                 originOf(sender.document).value_or("null"));
+  pending->backend->events().pageRequested(pending->window, std::move(pending->call),
+                                           std::move(sender), std::move(reply));
 }
 
-void onIpcBodyRead(GObject*, GAsyncResult* result, gpointer data) {
+// Reads the body a chunk at a time, never more than one byte past the limit.
+void readIpcBody(std::unique_ptr<PendingIpc> pending);
+
+void onIpcBodyChunk(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingIpc> pending(static_cast<PendingIpc*>(data));
   ErrorPtr error;
-  g_output_stream_splice_finish(pending->body.get(), result, error.out());
-  if (error.get()) {
-    pending->backend->events().unreadableRequest("an IPC request body");
+  GBytes* chunk = g_input_stream_read_bytes_finish(pending->body.get(), result, error.out());
+  if (error.get() || !chunk) {
+    if (chunk) g_bytes_unref(chunk);
+    pending->backend->events().unreadableRequest("the body of an IPC request could not be read");
     failSchemeRequest(pending->request.get(), "unreadable body");
     return;
   }
-  auto* memory = G_MEMORY_OUTPUT_STREAM(pending->body.get());
-  const auto* bytes = static_cast<const char*>(g_memory_output_stream_get_data(memory));
-  pending->call.args.assign(bytes ? bytes : "", g_memory_output_stream_get_data_size(memory));
-  deliverIpc(*pending);
+  gsize size = 0;
+  const auto* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
+  if (size > 0) pending->bytes.append(bytes, size);
+  g_bytes_unref(chunk);
+  if (pending->bytes.size() > kMaxRequestBody) {
+    pending->call.bodyTooLarge = true;
+    pending->bytes.clear();
+    deliverIpc(std::move(pending));
+    return;
+  }
+  if (size == 0) {
+    pending->call.args = std::move(pending->bytes);
+    deliverIpc(std::move(pending));
+    return;
+  }
+  readIpcBody(std::move(pending));
+}
+
+void readIpcBody(std::unique_ptr<PendingIpc> pending) {
+  constexpr gsize kChunk = 16 * 1024;
+  const gsize room = kMaxRequestBody + 1 - pending->bytes.size();
+  GInputStream* body = pending->body.get();
+  g_input_stream_read_bytes_async(body, room < kChunk ? room : kChunk, G_PRIORITY_DEFAULT, nullptr,
+                                  onIpcBodyChunk, pending.release());
 }
 
 void onIpcScheme(WebKitURISchemeRequest* request, gpointer backend) {
@@ -75,7 +103,12 @@ void onIpcScheme(WebKitURISchemeRequest* request, gpointer backend) {
   const gchar* method = webkit_uri_scheme_request_get_http_method(request);
   auto command = commandFromIpcUrl(webkit_uri_scheme_request_get_uri(request));
   // Only the bridge's POST is a request; a navigation or a plain load of the scheme is not.
-  if (!window || !method || g_strcmp0(method, "POST") != 0 || !command) {
+  const char* problem = !window                                     ? "it came from no window"
+                        : !method || g_strcmp0(method, "POST") != 0 ? "it is not a POST"
+                        : !command ? "its address names no readable command"
+                                   : nullptr;
+  if (problem) {
+    self->events().unreadableRequest(std::string("an IPC request, as ") + problem);
     failSchemeRequest(request, "not a page request");
     return;
   }
@@ -88,19 +121,22 @@ void onIpcScheme(WebKitURISchemeRequest* request, gpointer backend) {
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     if (const char* key = soup_message_headers_get_one(headers, keyHeader.c_str()))
       pending->call.key = key;
+    // Set by the engine for the document that made the request; no page can write it.
+    if (const char* origin = soup_message_headers_get_one(headers, "Origin"))
+      pending->sender = origin;
+  }
+  // The key is judged first: a request without the right one is dropped before its body is read.
+  if (!self->events().admitsKey(pending->call)) {
+    failSchemeRequest(request, "dropped");
+    return;
   }
   GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
   if (!body) {
-    deliverIpc(*pending);
+    deliverIpc(std::move(pending));
     return;
   }
-  pending->body = Ref<GOutputStream>::adopt(g_memory_output_stream_new_resizable());
-  GOutputStream* sink = pending->body.get();
-  g_output_stream_splice_async(sink, body,
-                               GOutputStreamSpliceFlags(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                                        G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-                               G_PRIORITY_DEFAULT, nullptr, onIpcBodyRead, pending.release());
-  g_object_unref(body);
+  pending->body = Ref<GInputStream>::adopt(body);
+  readIpcBody(std::move(pending));
 }
 
 }  // namespace
@@ -177,12 +213,15 @@ int GtkBackend::runLoop(Task ready) {
   // The session's end notices: sign-out and shutdown end the program with 0 at once.
   const guint term = g_unix_signal_add(SIGTERM, onEndSignal, this);
   const guint hangUp = g_unix_signal_add(SIGHUP, onEndSignal, this);
+  // Ctrl+C in a terminal ends the program as cleanly as the session's notices do.
+  const guint interrupt = g_unix_signal_add(SIGINT, onEndSignal, this);
   postToMain(std::move(ready));
   looping_ = true;
   gtk_main();
   looping_ = false;
   g_source_remove(term);
   g_source_remove(hangUp);
+  g_source_remove(interrupt);
   return exitCode_;
 }
 

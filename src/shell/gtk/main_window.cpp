@@ -184,16 +184,29 @@ Outcome<bool> MainWindow::makeWebView(const WindowSpec& plan) {
   backend_.registerSchemes(webContext_.get());
 
   contentManager_ = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  for (const std::string* source : {&plan.bridgeScript, &plan.dragRegionScript}) {
+  // The top document only: a sub-frame gets neither the bridge nor the key. The channel's end
+  // runs in the shell's own script world, where no page script and no sub-frame can reach it.
+  const std::string world(kShellScriptWorld);
+  const struct {
+    const std::string* source;
+    const char* world;
+  } scripts[] = {{&plan.bridgeScript, nullptr},
+                 {&plan.dragRegionScript, nullptr},
+                 {&plan.channelRelayScript, world.c_str()}};
+  for (const auto& [source, worldName] : scripts) {
     WebKitUserScript* script =
-        webkit_user_script_new(source->c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        worldName ? webkit_user_script_new_for_world(
+                        source->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, worldName, nullptr, nullptr)
+                  : webkit_user_script_new(source->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                           nullptr);
     webkit_user_content_manager_add_script(contentManager_.get(), script);
     webkit_user_script_unref(script);
   }
   const std::string channelName(kChannelName);
   webkit_user_content_manager_register_script_message_handler_with_reply(
-      contentManager_.get(), channelName.c_str(), nullptr);
+      contentManager_.get(), channelName.c_str(), world.c_str());
   const std::string signal = "script-message-with-reply-received::" + channelName;
   g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onChannelMessage), this);
 
@@ -263,6 +276,9 @@ void MainWindow::updateResizeStrips() {
 }
 
 void MainWindow::holdUnanswered(WebKitScriptMessageReply* reply) {
+  // Beyond a few, a dropped message is let go: its promise then settles with no value, which
+  // tells the page nothing about why.
+  if (unanswered_.size() >= kMostHeldReplies) return;
   unanswered_.push_back(webkit_script_message_reply_ref(reply));
 }
 
@@ -402,11 +418,15 @@ gboolean MainWindow::onChannelMessage(WebKitUserContentManager*, JSCValue* value
   auto call = json.get() ? parseChannelMessage(json.get()) : std::nullopt;
   auto pending = std::make_unique<ChannelReply>(window->backend_, window->id_, value, reply);
   if (!call) {
-    window->backend_.events().unreadableRequest("a message on the fallback channel");
+    window->backend_.events().unreadableRequest(
+        "a message on the fallback channel could not be read");
     pending->abandon();
     return TRUE;
   }
-  window->backend_.events().pageRequested(window->id_, std::move(*call), window->documentUri_,
+  // The shell's own script world names the sending document; the message is judged by the
+  // document the window shows now, so the two must agree.
+  PageSender sender{window->documentUri_, call->senderDocument.value_or("")};
+  window->backend_.events().pageRequested(window->id_, std::move(*call), std::move(sender),
                                           std::move(pending));
   return TRUE;
 }

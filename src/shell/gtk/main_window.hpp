@@ -28,8 +28,10 @@ class MainWindow final : public WindowControl {
   WebKitWebView* webView() const { return webView_; }
   // The address of the document the web view shows now (committed), never one still loading.
   const std::string& documentUri() const { return documentUri_; }
-  // Keeps a channel reply unanswered until the document it belongs to is gone.
+  // Keeps a channel reply unanswered until the document it belongs to is gone (a bounded number).
   void holdUnanswered(WebKitScriptMessageReply* reply);
+  static constexpr std::size_t kMostHeldReplies = 32;
+  std::size_t heldReplies() const { return unanswered_.size(); }
 
   void minimize() override;
   bool isMaximized() const override;

@@ -1,62 +1,113 @@
 // The page bridge: defines the shell's page globals and sends the page's requests to the host.
-// Runs at document start in every frame, before any page script, so everything it relies on is
-// taken here, before a page script could replace it. The request key lives only in this closure.
+// Runs at document start in the top document only, before any page script. The request key lives
+// only in this closure, and nothing that carries it passes through an object, prototype, getter,
+// setter or method that a later page script could reach or replace: the objects that hold it have
+// no prototype, and every function used on them was taken here, before the page ran.
 (() => {
   "use strict";
   const key = __MIRZU_REQUEST_KEY__;
   const windowLabel = __MIRZU_WINDOW_LABEL__;
   const ipcOrigin = "ipc://localhost";
   const keyHeader = "Mirzu-Request-Key";
-  const channelName = "mirzuIpc";
+  // The fallback channel's end in the page (a script of the shell's own world, which holds its own
+  // copy of the key): asked through one event, answering through another.
+  const channelRequest = "mirzu:channel-request";
+  const channelReply = "mirzu:channel-reply";
 
-  const fetchRequest = window.fetch.bind(window);
+  const self = window;
+  const apply = Reflect.apply;
+  const fetchRequest = self.fetch;
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const encode = encodeURIComponent;
+  const toText = String;
+  const isArray = Array.isArray;
   const defineProperty = Object.defineProperty;
   const freeze = Object.freeze;
+  const getter = (prototype, name) => Object.getOwnPropertyDescriptor(prototype, name).get;
   const PromiseType = Promise;
-  const messageHandlers = window.webkit && window.webkit.messageHandlers;
-  const channel = messageHandlers && messageHandlers[channelName];
-  const postMessage = channel ? channel.postMessage.bind(channel) : null;
+  const then = Promise.prototype.then;
+  const responseText = Response.prototype.text;
+  const responseOk = getter(Response.prototype, "ok");
+  const CustomEventType = CustomEvent;
+  const eventDetail = getter(CustomEvent.prototype, "detail");
+  const dispatchEvent = self.dispatchEvent.bind(self);
+  const addEventListener = self.addEventListener.bind(self);
+  const MapType = Map;
+  const mapGet = Map.prototype.get;
+  const mapSet = Map.prototype.set;
+  const mapDelete = Map.prototype.delete;
 
-  // The fallback channel answers with a value or rejects with an Error carrying the message; the
-  // bridge rejects with the message text on both channels.
-  const viaChannel = (command, args) => {
-    if (!postMessage) return PromiseType.reject("the shell's message channel is missing");
-    return postMessage({ cmd: command, key, args }).then(
-      (value) => (value === undefined ? null : value),
-      (error) => {
-        throw error && typeof error.message === "string" ? error.message : String(error);
+  // Requests waiting for the channel's answer, by number.
+  const waiting = new MapType();
+  let lastId = 0;
+
+  addEventListener(
+    channelReply,
+    (event) => {
+      let reply;
+      try {
+        reply = parse(apply(eventDetail, event, []));
+      } catch {
+        return;
+      }
+      if (!isArray(reply)) return;
+      const settle = apply(mapGet, waiting, [reply[0]]);
+      if (!settle) return;
+      apply(mapDelete, waiting, [reply[0]]);
+      settle(reply[1] === true, reply[2]);
+    },
+    true,
+  );
+
+  // Each answer settles the page's promise directly: handing it another promise would call that
+  // promise's `then`, which a page script may have replaced. The channel answers with a value or an
+  // error message; the bridge rejects with the message text on both channels.
+  const viaChannel = (command, body, resolve, reject) => {
+    lastId += 1;
+    const id = lastId;
+    apply(mapSet, waiting, [
+      id,
+      (ok, value) => (ok ? resolve(value === undefined ? null : value) : reject(toText(value))),
+    ]);
+    const detail = stringify([id, command, body]);
+    dispatchEvent(new CustomEventType(channelRequest, { __proto__: null, detail }));
+  };
+
+  const read = (response, resolve, reject) => {
+    apply(then, apply(responseText, response, []), [
+      (text) => {
+        if (!apply(responseOk, response, [])) return reject(text);
+        try {
+          resolve(text ? parse(text) : null);
+        } catch (error) {
+          reject(toText(error));
+        }
       },
-    );
+      (error) => reject(toText(error)),
+    ]);
   };
 
-  const invoke = (command, args) => {
-    const commandText = String(command);
-    const argsValue = args === undefined ? null : args;
-    let body;
-    try {
-      body = stringify(argsValue);
-    } catch (error) {
-      return PromiseType.reject(String(error));
-    }
-    return fetchRequest(ipcOrigin + "/" + encode(commandText), {
-      method: "POST",
-      headers: { "Content-Type": "application/json", [keyHeader]: key },
-      body,
-    }).then(
-      (response) =>
-        response.text().then((text) => {
-          if (!response.ok) throw text;
-          return text ? parse(text) : null;
-        }),
-      () => viaChannel(commandText, argsValue),
-    );
-  };
+  const invoke = (command, args) =>
+    new PromiseType((resolve, reject) => {
+      const commandText = toText(command);
+      let body;
+      try {
+        body = stringify(args === undefined ? null : args);
+      } catch (error) {
+        return reject(toText(error));
+      }
+      const headers = { __proto__: null, "Content-Type": "application/json", [keyHeader]: key };
+      const init = { __proto__: null, method: "POST", headers, body };
+      apply(then, apply(fetchRequest, self, [ipcOrigin + "/" + encode(commandText), init]), [
+        (response) => read(response, resolve, reject),
+        () => viaChannel(commandText, body, resolve, reject),
+      ]);
+    });
 
-  const fixed = (value) => ({ value, writable: false, enumerable: false, configurable: false });
-  defineProperty(window, "__mirzuShell", fixed(true));
-  defineProperty(window, "__mirzuPage", fixed(freeze({ windowLabel })));
-  defineProperty(window, "__mirzuBridge", fixed(freeze({ invoke })));
+  const fixed = (value) => ({ __proto__: null, value, writable: false, enumerable: false,
+    configurable: false });
+  defineProperty(self, "__mirzuShell", fixed(true));
+  defineProperty(self, "__mirzuPage", fixed(freeze({ windowLabel })));
+  defineProperty(self, "__mirzuBridge", fixed(freeze({ invoke })));
 })();

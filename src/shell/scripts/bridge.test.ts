@@ -4,10 +4,15 @@ import { fileURLToPath } from "node:url";
 import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 const KEY = "a.-:+=^!/*?&<>()[]{}";
-const template = readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)), "bridge.js"), "utf8");
-const source = template
+const here = path.dirname(fileURLToPath(import.meta.url));
+const source = readFileSync(path.join(here, "bridge.js"), "utf8")
   .replace("__MIRZU_REQUEST_KEY__", JSON.stringify(KEY))
   .replace("__MIRZU_WINDOW_LABEL__", JSON.stringify("main"));
+// The channel's end in the page; in the window it runs in a script world of its own.
+const relay = readFileSync(path.join(here, "channel_relay.js"), "utf8").replace(
+  "__MIRZU_REQUEST_KEY__",
+  JSON.stringify(KEY),
+);
 
 type Answer = { status: number; body: string } | "network-failure";
 let answer: Answer = { status: 200, body: "null" };
@@ -32,6 +37,7 @@ beforeAll(() => {
     value: { messageHandlers: { mirzuIpc: channel } },
   });
   new Function(source)();
+  new Function(relay)();
 });
 
 beforeEach(() => {
@@ -99,11 +105,19 @@ describe("invoke", () => {
       cmd: "window|close",
       key: KEY,
       args: { label: "main" },
+      document: window.location.href,
     });
     channel.postMessage.mockRejectedValueOnce(new Error("Command window|close not allowed by ACL"));
     await expect(window.__mirzuBridge.invoke("window|close")).rejects.toBe(
       "Command window|close not allowed by ACL",
     );
+  });
+
+  it("hands the key only to objects without a prototype", async () => {
+    await window.__mirzuBridge.invoke("window|minimize", { label: "main" });
+    const [{ init }] = fetchCalls;
+    expect(Object.getPrototypeOf(init)).toBeNull();
+    expect(Object.getPrototypeOf(init.headers)).toBeNull();
   });
 
   it("keeps the fetch it found, so a page that replaces fetch never sees the key", async () => {

@@ -1,8 +1,10 @@
 # Writes the injected scripts into a C++ source as raw string literals:
-#   cmake -DOUTPUT=<file.cpp> -DBRIDGE=<bridge.js> -DDRAG_REGION=<drag_region.js> -P embed.cmake
+#   cmake -DOUTPUT=<file.cpp> -DBRIDGE=<bridge.js> -DDRAG_REGION=<drag_region.js>
+#         -DCHANNEL_RELAY=<channel_relay.js> -P embed.cmake
 file(READ ${BRIDGE} bridge)
 file(READ ${DRAG_REGION} drag_region)
-foreach(text IN ITEMS "${bridge}" "${drag_region}")
+file(READ ${CHANNEL_RELAY} channel_relay)
+foreach(text IN ITEMS "${bridge}" "${drag_region}" "${channel_relay}")
   string(FIND "${text}" ")mirzu_js\"" clash)
   if(NOT clash EQUAL -1)
     message(FATAL_ERROR "an injected script contains the literal's closing delimiter")
@@ -20,6 +22,10 @@ std::string_view bridgeScriptTemplate() {
 
 std::string_view dragRegionScript() {
   return R\"mirzu_js(${drag_region})mirzu_js\";
+}
+
+std::string_view channelRelayScriptTemplate() {
+  return R\"mirzu_js(${channel_relay})mirzu_js\";
 }
 
 }  // namespace mirzu::shell

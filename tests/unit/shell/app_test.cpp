@@ -164,7 +164,11 @@ class AppTest : public ::testing::Test {
   void sendPage(std::optional<std::string> key, std::string command, std::string args,
                 std::string document = "mirzu://localhost/index.html") {
     backend_->postToMain([this, key, command, args, document] {
-      backend_->events.pageRequested(1, WireCall{key, command, args}, document,
+      WireCall call;
+      call.key = key;
+      call.command = command;
+      call.args = args;
+      backend_->events.pageRequested(1, std::move(call), PageSender{document, document},
                                      std::make_unique<FakeReply>(replies_));
     });
   }

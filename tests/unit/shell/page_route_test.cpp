@@ -18,8 +18,11 @@ class PageRouteTest : public ::testing::Test {
  protected:
   PageDecision decide(std::optional<std::string> key, std::string command, std::string args = "",
                       std::string_view document = kLocal, std::string_view label = "main") {
-    WireCall call{std::move(key), std::move(command), std::move(args)};
-    return decidePageRequest(settings_, call, RequestSource{document, label, label});
+    WireCall call;
+    call.key = std::move(key);
+    call.command = std::move(command);
+    call.args = std::move(args);
+    return decidePageRequest(settings_, call, RequestSource{document, label, label, document});
   }
 
   permissions::GrantTable grants_ = permissions::compiledGrantTable();
@@ -90,6 +93,63 @@ TEST_F(PageRouteTest, UnreadableArgumentsOfAnAllowedRequestChangeNothing) {
   const auto decision = decide(std::string(kKey), "window|minimize", "{label:main}");
   EXPECT_EQ(decision.kind, Kind::Answer);
   EXPECT_EQ(decision.answer.status, 400);
+}
+
+// The request is judged by the window's document, so any other sender is dropped unheard.
+TEST_F(PageRouteTest, ARequestSentByAnotherDocumentThanTheWindowsIsDropped) {
+  const struct {
+    std::string_view sender;
+    Kind kind;
+  } cases[] = {
+      {"mirzu://localhost", Kind::Run},  // the engine's Origin header: the same origin
+      {"mirzu://localhost/index.html#timers", Kind::Run},
+      {"null", Kind::Drop},                            // a data: sub-frame, or any opaque origin
+      {"http://127.0.0.1:8000", Kind::Drop},           // a cross-origin sub-frame
+      {"", Kind::Drop},                                // no sender stamped at all
+      {"http://127.0.0.1:8000/old.html", Kind::Drop},  // a document since replaced
+  };
+  for (const auto& c : cases) {
+    WireCall call;
+    call.key = std::string(kKey);
+    call.command = "window|close";
+    const auto decision =
+        decidePageRequest(settings_, call, RequestSource{kLocal, "main", "main", c.sender});
+    EXPECT_EQ(decision.kind, c.kind) << "sender " << c.sender;
+    if (c.kind == Kind::Drop) {
+      EXPECT_NE(decision.diagnostic.find("window|close"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(PageRouteTest, AnOversizedBodyIsRefusedOnceTheKeyPassed) {
+  WireCall call;
+  call.key = std::string(kKey);
+  call.command = "window|close";
+  call.bodyTooLarge = true;
+  const auto decision =
+      decidePageRequest(settings_, call, RequestSource{kLocal, "main", "main", kLocal});
+  EXPECT_EQ(decision.kind, Kind::Answer);
+  EXPECT_EQ(decision.answer.status, 413);
+
+  call.key = "ABCDEFGHIJ0123456789";
+  EXPECT_EQ(decidePageRequest(settings_, call, RequestSource{kLocal, "main", "main", kLocal}).kind,
+            Kind::Drop);
+}
+
+TEST_F(PageRouteTest, DiagnosticsShowPageTextAsPrintableAsciiOnly) {
+  const auto decision = decide(std::nullopt, "w\xC3\xA9\n\x7F\\x41|close");
+  ASSERT_EQ(decision.kind, Kind::Drop);
+  for (unsigned char c : decision.diagnostic) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << int(c);
+  EXPECT_NE(decision.diagnostic.find("w\\xc3\\xa9\\x0a\\x7f\\x5cx41|close"), std::string::npos)
+      << decision.diagnostic;
+}
+
+TEST_F(PageRouteTest, TheKeyAloneIsScreenedBeforeTheBodyIsRead) {
+  EXPECT_FALSE(screenRequestKey(settings_, std::string(kKey), "window|close"));
+  const auto dropped = screenRequestKey(settings_, std::nullopt, "window|close");
+  ASSERT_TRUE(dropped);
+  EXPECT_EQ(dropped->kind, Kind::Drop);
+  EXPECT_EQ(dropped->diagnostic.find(kKey), std::string::npos);
 }
 
 }  // namespace
