@@ -3,9 +3,11 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { installFakeResizeObserver } from "../test-support/fakeResizeObserver";
 
+// The root that main creates is never unmounted, and React can still run its effects (StrictMode's
+// second pass) after the test has ended; so the fake ResizeObserver stays installed for the rest
+// of this file, whose globals are its own.
 afterEach(() => {
   cleanup();
-  vi.unstubAllGlobals();
 });
 
 describe("mounting", () => {
