@@ -24,11 +24,9 @@ run: build
 # failure ends the run.
 CHECK_PRESETS := release asan tsan fuzz
 
-# The end-to-end and browser suites drive a real X server, window manager and browser with
-# synthetic input in real time; on a loaded machine one of them can miss its moment. A test gets
-# one more attempt; a broken one still fails both.
+# Every test runs once: one that fails only under load is a fault to find, never to retry.
 test: build
-	@ctest --preset dev -j $(JOBS) --repeat until-pass:2
+	@ctest --preset dev -j $(JOBS)
 	@for preset in $(CHECK_PRESETS); do \
 	  echo "make test: the $$preset preset"; \
 	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) && \

@@ -46,7 +46,8 @@ TEST_P(EndNotice, ExitsZero) {
   EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << app->output();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, EndNotice, ::testing::Values(SIGTERM, SIGHUP),
+// SIGINT is Ctrl+C in a terminal: the same clean end.
+INSTANTIATE_TEST_SUITE_P(Signals, EndNotice, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
                          [](const auto& info) {
                            return std::string("SIG") + sigabbrev_np(info.param);
                          });

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -92,6 +93,25 @@ TEST_F(ThemePreference, SurvivesACloseAndAnEndNotice) {
   }
   auto run = session.start();
   EXPECT_FALSE(dark(run)) << "paper theme lost across an end by SIGTERM";
+}
+
+// A profile folder that cannot be made is said once, and the app runs with its profile in memory.
+TEST(UnusableProfile, IsReportedAndTheAppStillRuns) {
+  Session session;
+  std::filesystem::create_directories(session.profile().home());
+  std::ofstream(session.profile().data()) << "a plain file where the data folder belongs";
+  auto run = session.start();
+  const std::string output = run.app->output();
+  const std::string expected =
+      "Mirzu: the profile folder " + session.profile().data().string() + "/";
+  EXPECT_NE(output.find(expected), std::string::npos) << output;
+  EXPECT_NE(output.find("cannot be made (Not a directory)"), std::string::npos) << output;
+  run.app->signal(SIGINT);
+  const ExitStatus status = run.app->waitExit(5s);
+  EXPECT_TRUE(status.exitedWith(0)) << status.describe();
+  EXPECT_EQ(run.app->output().find("cannot be made", output.find("cannot be made") + 1),
+            std::string::npos)
+      << "reported more than once";
 }
 
 }  // namespace

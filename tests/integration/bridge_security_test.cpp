@@ -233,6 +233,46 @@ TEST_F(ShellIntegration, TheFallbackChannelWorksFromTheShellsWorldAndHoldsAFlood
   });
 }
 
+// Requests that carry the key but cannot be read as one: each is dropped with its own line.
+TEST_F(ShellIntegration, UnreadableRequestsAreDroppedWithADiagnosticLine) {
+  runWith([&](gtk::MainWindow& window) {
+    const std::string key = jsString(key_);
+    const std::string send =
+        "const send = (address, method) => fetch(address, {method, headers: "
+        "{'Mirzu-Request-Key': " +
+        key + "}}).then(() => 'answered', () => 'failed');";
+    EXPECT_EQ(
+        runInPage(window.webView(),
+                  send + "return JSON.stringify([await send('ipc://localhost/window%7', 'POST'),"
+                         " await send('ipc://localhost/', 'POST'),"
+                         " await send('ipc://localhost/window%7Cclose', 'GET')])"),
+        R"(["failed","failed","failed"])");
+    ASSERT_EQ(diagnostics_.size(), 3u);
+    EXPECT_NE(diagnostics_[0].find("names no readable command"), std::string::npos)
+        << diagnostics_[0];
+    EXPECT_NE(diagnostics_[1].find("names no readable command"), std::string::npos)
+        << diagnostics_[1];
+    EXPECT_NE(diagnostics_[2].find("is not a POST"), std::string::npos) << diagnostics_[2];
+    EXPECT_NE(this->window(), nullptr);
+  });
+}
+
+// The helper itself: a script that outlives its wait reports later into memory that still exists.
+TEST_F(ShellIntegration, AScriptThatOutlivesItsWaitIsToldApartAndHarmless) {
+  runWith([&](gtk::MainWindow& window) {
+    EXPECT_EQ(runInPage(window.webView(),
+                        "await new Promise((resolve) => setTimeout(resolve, 300)); return 'late'",
+                        nullptr, std::chrono::milliseconds(20)),
+              "timed out");
+    // The late answer arrives now, into the helper's own state, not a stack frame long gone.
+    std::vector<std::string> filler(64, std::string(256, 'x'));
+    EXPECT_EQ(runInPage(window.webView(),
+                        "await new Promise((resolve) => setTimeout(resolve, 600)); return 'next'"),
+              "next");
+    EXPECT_EQ(filler.back().size(), 256u);
+  });
+}
+
 // A remote document, with the bridge the shell gives every top document, sends granted commands
 // and moves on to the local page at once: the requests are its, whenever they arrive.
 TEST_F(ShellIntegration, ARequestSentJustBeforeANavigationIsJudgedByItsSender) {

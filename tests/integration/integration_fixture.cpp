@@ -72,12 +72,13 @@ bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   return true;
 }
 
-std::string runInPage(WebKitWebView* webView, const std::string& body, const char* world) {
+std::string runInPage(WebKitWebView* webView, const std::string& body, const char* world,
+                      std::chrono::milliseconds limit) {
   auto run = std::make_shared<ScriptRun>();
   webkit_web_view_call_async_javascript_function(webView, body.c_str(), -1, nullptr, world, nullptr,
                                                  nullptr, onScriptFinished,
                                                  new std::shared_ptr<ScriptRun>(run));
-  if (!pumpUntil([&] { return run->done; }, std::chrono::seconds(20))) return "timed out";
+  if (!pumpUntil([&] { return run->done; }, limit)) return "timed out";
   return run->text;
 }
 
@@ -115,9 +116,8 @@ int ShellIntegration::runWith(std::function<void(gtk::MainWindow&)> scenario) {
     ASSERT_TRUE(
         pumpUntil([this] { return window() && loaded(window()); }, std::chrono::seconds(30)))
         << "the page did not load: "
-        << (window() ? window()->documentUri() + (webkit_web_view_is_loading(window()->webView())
-                                                      ? " (loading)"
-                                                      : "")
+        << (window() ? window()->documentUri() +
+                           (webkit_web_view_is_loading(window()->webView()) ? " (loading)" : "")
                      : std::string("no window"));
     scenario(*window());
     if (window()) window()->close();

@@ -27,7 +27,8 @@ bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 
 // Runs an async function body in the page (or in the named script world) and returns its result
 // as text; "timed out" when it does not finish in time.
-std::string runInPage(WebKitWebView* webView, const std::string& body, const char* world = nullptr);
+std::string runInPage(WebKitWebView* webView, const std::string& body, const char* world = nullptr,
+                      std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // `text` as a JavaScript string literal.
 std::string jsString(std::string_view text);

@@ -66,8 +66,25 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 // posix_spawn's helper objects, destroyed on every path.
 struct SpawnActions {
   posix_spawn_file_actions_t actions;
-  SpawnActions() { posix_spawn_file_actions_init(&actions); }
-  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
+  posix_spawnattr_t attributes;
+  SpawnActions() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    // The child starts with the end signals at their defaults and none blocked, as from an
+    // interactive shell: a test run in the background of a plain shell inherits SIGINT ignored.
+    sigset_t ends;
+    sigemptyset(&ends);
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ends, number);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &ends);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
+  ~SpawnActions() {
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+  }
 };
 
 std::optional<ExitStatus> statusFrom(int raw) {
@@ -91,7 +108,7 @@ ChildProcess::ChildProcess(const SpawnRequest& request) {
 
   std::vector<std::string> argv = request.argv;
   std::vector<std::string> env = request.environment.entries();
-  const int failed = posix_spawnp(&pid_, argv[0].c_str(), &spawn.actions, nullptr,
+  const int failed = posix_spawnp(&pid_, argv[0].c_str(), &spawn.actions, &spawn.attributes,
                                   pointersTo(argv).data(), pointersTo(env).data());
   if (failed != 0) {
     pid_ = -1;
