@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build run test format clean
+.PHONY: all deps build windows run test format clean
 
 all: build
 
@@ -14,19 +14,27 @@ build: deps
 	@cmake --preset dev >/dev/null
 	@cmake --build --preset dev -j $(JOBS)
 
+# The Windows executable, cross-built; it compiles what the host build's packer and configuration
+# generator wrote, so the host build comes first.
+windows: build
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+
 run: build
 	@scripts/run-app
 
-# After the dev suites, `make test` runs every other preset README names, one after the other
-# (they share the front end's output folder): the release build and its unit tests, the C++ suites
-# under AddressSanitizer and UBSan, then the concurrency suites under ThreadSanitizer and each fuzz
-# target for a fixed time from its seeds (these two build only their own targets). The first
-# failure ends the run.
+# After the dev and Windows suites, `make test` runs every other preset README names, one after the
+# other (they share the front end's output folder): the release build and its unit tests, the C++
+# suites under AddressSanitizer and UBSan, then the concurrency suites under ThreadSanitizer and
+# each fuzz target for a fixed time from its seeds (these two build only their own targets). The
+# first failure ends the run.
 CHECK_PRESETS := release asan tsan fuzz
 
-# Every test runs once: one that fails only under load is a fault to find, never to retry.
-test: build
+# Every test runs once: one that fails only under load is a fault to find, never to retry. The
+# Windows suites run under Wine after the host's.
+test: build windows
 	@ctest --preset dev -j $(JOBS)
+	@ctest --preset windows -j $(JOBS)
 	@for preset in $(CHECK_PRESETS); do \
 	  echo "make test: the $$preset preset"; \
 	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) && \
@@ -37,4 +45,4 @@ format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf build build-release build-asan build-tsan build-fuzz src/dist
+	rm -rf build build-windows build-release build-asan build-tsan build-fuzz src/dist

@@ -15,4 +15,8 @@ std::string currentThreadName() {
   return std::string(name.data());
 }
 
+void setCurrentThreadName(const char* name) {
+  pthread_setname_np(pthread_self(), name);
+}
+
 }  // namespace mirzu::platform

@@ -6,9 +6,10 @@
 
 namespace mirzu::shell {
 
-// The asset origin: every file of the front end is served below it.
-inline constexpr std::string_view kAssetScheme = "mirzu";
-inline constexpr std::string_view kAssetOrigin = "mirzu://localhost";
+// The asset origin: every file of the front end is served below it. This platform's values, from
+// the backend's page_origins.cpp (CMake picks the platform).
+extern const std::string_view kAssetScheme;
+extern const std::string_view kAssetOrigin;
 
 // "scheme://host[:port]" of a hierarchical address, scheme and host in lower case; nothing for an
 // opaque address (about:blank, data:…), which has no origin of its own.

@@ -8,8 +8,9 @@
 namespace mirzu::shell {
 
 // The wire form of page requests (see ARCHITECTURE.md, "Page bridge wire form").
-inline constexpr std::string_view kIpcScheme = "ipc";
-inline constexpr std::string_view kIpcOrigin = "ipc://localhost";
+// The IPC scheme and origin are this platform's, from the backend's page_origins.cpp.
+extern const std::string_view kIpcScheme;
+extern const std::string_view kIpcOrigin;
 inline constexpr std::string_view kKeyHeader = "Mirzu-Request-Key";
 inline constexpr std::string_view kChannelName = "mirzuIpc";
 // The shell's own script world, where the fallback channel's end in the page runs.

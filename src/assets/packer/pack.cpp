@@ -1,7 +1,6 @@
 #include "assets/packer/pack.hpp"
 
 #include <brotli/decode.h>
-#include <brotli/encode.h>
 
 #include <algorithm>
 #include <fstream>
@@ -83,17 +82,6 @@ std::vector<SourceFile> readDirectory(const fs::path& directory) {
   if (files.empty())
     throw PackError("the front-end output directory " + directory.string() + " is empty");
   return files;
-}
-
-std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& bytes) {
-  std::vector<std::uint8_t> stored(BrotliEncoderMaxCompressedSize(bytes.size()) + 16);
-  std::size_t storedSize = stored.size();
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, 22, BROTLI_MODE_GENERIC, bytes.size(),
-                             bytes.data(), &storedSize, stored.data())) {
-    throw PackError("Brotli compression failed");
-  }
-  stored.resize(storedSize);
-  return stored;
 }
 
 PackedTables packFiles(std::vector<SourceFile> files) {

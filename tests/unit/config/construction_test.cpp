@@ -1,7 +1,8 @@
 #include "config/construction.hpp"
 
 #include <gtest/gtest.h>
-#include <signal.h>
+
+#include "fail_fast_exit.hpp"
 
 namespace mirzu::config {
 namespace {
@@ -15,12 +16,13 @@ TEST(ReadUrlOrFault, ReadsAGoodAddress) {
 }
 
 TEST(ConstructionFaultDeathTest, AnUnreadableValueIsReportedThenFailsFast) {
-  EXPECT_EXIT(readVersionOrFault("0.1"), ::testing::KilledBySignal(SIGABRT),
-              "^fault in thread '[^']+' at tests/unit/config/construction_test.cpp:[0-9]+: "
-              "unreadable version \"0.1\": not a semantic version\n$");
-  EXPECT_EXIT(readUrlOrFault("http://localhost:99999/"), ::testing::KilledBySignal(SIGABRT),
-              "^fault in thread '[^']+' at tests/unit/config/construction_test.cpp:[0-9]+: "
-              "unreadable development server address \"http://localhost:99999/\": not a URL\n$");
+  EXPECT_EXIT(readVersionOrFault("0.1"), mirzu::testing::endedByFailFast(),
+              mirzu::testing::isFaultReport("tests/unit/config/construction_test.cpp",
+                                            "unreadable version \"0.1\": not a semantic version"));
+  EXPECT_EXIT(readUrlOrFault("http://localhost:99999/"), mirzu::testing::endedByFailFast(),
+              mirzu::testing::isFaultReport(
+                  "tests/unit/config/construction_test.cpp",
+                  "unreadable development server address \"http://localhost:99999/\": not a URL"));
 }
 
 }  // namespace

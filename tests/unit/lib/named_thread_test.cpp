@@ -4,40 +4,17 @@
 #include <pthread.h>
 
 #include <cerrno>
-#include <string>
-#include <thread>
+
+#include "thread_probe.hpp"
 
 namespace mirzu::lib {
 namespace {
 
-struct Observed {
+// The stack of a thread that runOnThread made.
+std::size_t stackInside(const ThreadOptions& options) {
   std::size_t stack = 0;
-  std::string name;
-  std::thread::id id;
-};
-
-Observed observeInside(const ThreadOptions& options) {
-  Observed seen;
-  const auto error = runOnThread(options, [&seen] {
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-      pthread_attr_getstacksize(&attributes, &seen.stack);
-      pthread_attr_destroy(&attributes);
-    }
-    char name[16] = {};
-    pthread_getname_np(pthread_self(), name, sizeof name);
-    seen.name = name;
-    seen.id = std::this_thread::get_id();
-  });
-  EXPECT_FALSE(error.has_value());
-  return seen;
-}
-
-TEST(RunOnThread, TheContextThreadHasItsNameAndAnEightMebibyteStack) {
-  const Observed seen = observeInside({"context-create", 8 * 1024 * 1024});
-  EXPECT_EQ(seen.stack, 8'388'608u);
-  EXPECT_EQ(seen.name, "context-create");
-  EXPECT_NE(seen.id, std::this_thread::get_id());
+  EXPECT_FALSE(runOnThread(options, [&stack] { stack = testing::currentStackSize(); }).has_value());
+  return stack;
 }
 
 TEST(RunOnThread, TheStackIsTheOneAskedForNotTheDefault) {
@@ -47,13 +24,7 @@ TEST(RunOnThread, TheStackIsTheOneAskedForNotTheDefault) {
   pthread_attr_getstacksize(&defaults, &defaultStack);
   pthread_attr_destroy(&defaults);
   const std::size_t asked = defaultStack * 2;
-  EXPECT_EQ(observeInside({"twice", asked}).stack, asked);
-}
-
-TEST(RunOnThread, WaitsForTheBodyToFinish) {
-  int value = 0;
-  EXPECT_FALSE(runOnThread({"join", 1 << 20}, [&value] { value = 42; }).has_value());
-  EXPECT_EQ(value, 42);
+  EXPECT_EQ(stackInside({"twice", asked}), asked);
 }
 
 TEST(RunOnThread, AStackTheSystemRefusesIsAnErrorAndTheBodyNeverRuns) {

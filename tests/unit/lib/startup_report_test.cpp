@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include "fail_fast_exit.hpp"
 
 namespace mirzu::lib {
 namespace {
@@ -18,8 +18,8 @@ TEST(StartupReport, FixedTextSeparatorReason) {
 
 TEST(FailStartupDeathTest, ReportsOnStandardErrorAndEndsAbnormally) {
   EXPECT_EXIT(failStartup(kStartFailure, "cannot open display: :99"),
-              ::testing::KilledBySignal(SIGABRT),
-              "^Mirzu could not start: cannot open display: :99\n");
+              mirzu::testing::endedByFailFast(),
+              ::testing::StartsWith("Mirzu could not start: cannot open display: :99\n"));
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #include "platform/fault.hpp"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <thread>
 
+#include "fail_fast_exit.hpp"
 #include "platform/thread_name.hpp"
 
 namespace mirzu::platform {
@@ -21,7 +20,7 @@ TEST(FormatFaultReport, NamesThreadPositionAndMessage) {
 TEST(CurrentThreadName, ReadsTheSystemsName) {
   std::string seen;
   std::thread worker([&] {
-    pthread_setname_np(pthread_self(), "named-worker");
+    setCurrentThreadName("named-worker");
     seen = currentThreadName();
   });
   worker.join();
@@ -32,14 +31,14 @@ TEST(ReportFaultDeathTest, ReportsThenFailsFast) {
   EXPECT_EXIT(
       {
         std::thread worker([] {
-          pthread_setname_np(pthread_self(), "context-build");
+          setCurrentThreadName("context-build");
           reportFault("unreadable version \"x\"");
         });
         worker.join();
       },
-      ::testing::KilledBySignal(SIGABRT),
-      "^fault in thread 'context-build' at tests/unit/platform/fault_test.cpp:[0-9]+: "
-      "unreadable version \"x\"\n$");
+      mirzu::testing::endedByFailFast(),
+      mirzu::testing::isFaultReport("tests/unit/platform/fault_test.cpp",
+                                    "unreadable version \"x\"", "context-build"));
 }
 
 }  // namespace

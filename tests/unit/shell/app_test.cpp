@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "permissions/grant_table.hpp"
+#include "shell/address.hpp"
 
 namespace mirzu::shell {
 namespace {
@@ -162,7 +163,7 @@ class AppTest : public ::testing::Test {
 
   // Sends a page request from the main window once the loop runs.
   void sendPage(std::optional<std::string> key, std::string command, std::string args,
-                std::string document = "mirzu://localhost/index.html") {
+                std::string document = std::string(kAssetOrigin) + "/index.html") {
     backend_->postToMain([this, key, command, args, document] {
       WireCall call;
       call.key = key;
@@ -191,7 +192,7 @@ TEST_F(AppTest, CreatesTheConfiguredWindowsWithTheirScripts) {
   ASSERT_EQ(backend_->specs.size(), 1u);  // "later" has create = false
   const WindowSpec& plan = backend_->specs[0];
   EXPECT_EQ(plan.config->label, "main");
-  EXPECT_EQ(plan.startUrl, "mirzu://localhost/index.html");
+  EXPECT_EQ(plan.startUrl, std::string(kAssetOrigin) + "/index.html");
   EXPECT_NE(plan.bridgeScript.find(std::string("\"") + kKey + "\""), std::string::npos);
   EXPECT_NE(plan.bridgeScript.find("\"main\""), std::string::npos);
   EXPECT_NE(plan.dragRegionScript.find("data-drag-region"), std::string::npos);
@@ -206,7 +207,7 @@ TEST_F(AppTest, AssetsAreServedOffTheMainThreadAndFinishedOnIt) {
   std::thread::id finishedOn;
   backend_->postToMain([&] {
     backend_->events.assetRequested(std::make_unique<FakeAssetRequest>(
-        "mirzu://localhost/missing.txt", [&](assets::HttpResponse r) {
+        std::string(kAssetOrigin) + "/missing.txt", [&](assets::HttpResponse r) {
           response = std::move(r);
           finishedOn = std::this_thread::get_id();
           backend_->windows.at(1)->close();
@@ -219,7 +220,7 @@ TEST_F(AppTest, AssetsAreServedOffTheMainThreadAndFinishedOnIt) {
   EXPECT_EQ(response->status, 500);
   bool allowsOrigin = false;
   for (const auto& [name, value] : response->headers)
-    allowsOrigin |= name == "Access-Control-Allow-Origin" && value == "mirzu://localhost";
+    allowsOrigin |= name == "Access-Control-Allow-Origin" && value == kAssetOrigin;
   EXPECT_TRUE(allowsOrigin);
 }
 

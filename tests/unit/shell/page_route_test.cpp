@@ -4,6 +4,7 @@
 
 #include "permissions/grant_table.hpp"
 #include "shell/address.hpp"
+#include "shell/wire.hpp"
 
 namespace mirzu::shell {
 namespace {
@@ -12,7 +13,7 @@ using Kind = PageDecision::Kind;
 using permissions::WindowOp;
 
 constexpr std::string_view kKey = "0123456789abcdefghij";
-constexpr std::string_view kLocal = "mirzu://localhost/index.html";
+const std::string kLocal = std::string(kAssetOrigin) + "/index.html";
 
 class PageRouteTest : public ::testing::Test {
  protected:
@@ -26,7 +27,7 @@ class PageRouteTest : public ::testing::Test {
   }
 
   permissions::GrantTable grants_ = permissions::compiledGrantTable();
-  std::string_view origins_[2] = {kAssetOrigin, "ipc://localhost"};
+  std::string_view origins_[2] = {kAssetOrigin, kIpcOrigin};
   RouteSettings settings_{kKey, origins_, grants_};
 };
 
@@ -98,11 +99,11 @@ TEST_F(PageRouteTest, UnreadableArgumentsOfAnAllowedRequestChangeNothing) {
 // The request is judged by the window's document, so any other sender is dropped unheard.
 TEST_F(PageRouteTest, ARequestSentByAnotherDocumentThanTheWindowsIsDropped) {
   const struct {
-    std::string_view sender;
+    std::string sender;
     Kind kind;
   } cases[] = {
-      {"mirzu://localhost", Kind::Run},  // the engine's Origin header: the same origin
-      {"mirzu://localhost/index.html#timers", Kind::Run},
+      {std::string(kAssetOrigin), Kind::Run},  // the engine's Origin header: the same origin
+      {std::string(kAssetOrigin) + "/index.html#timers", Kind::Run},
       {"null", Kind::Drop},                            // a data: sub-frame, or any opaque origin
       {"http://127.0.0.1:8000", Kind::Drop},           // a cross-origin sub-frame
       {"", Kind::Drop},                                // no sender stamped at all

@@ -5,20 +5,25 @@
 namespace mirzu::shell {
 namespace {
 
+// An address below this platform's IPC origin.
+std::string ipc(std::string_view rest) {
+  return std::string(kIpcOrigin) + std::string(rest);
+}
+
 TEST(CommandFromIpcUrl, ReadsTheEncodedCommand) {
   struct Case {
-    const char* url;
+    std::string url;
     std::optional<std::string> command;
   };
   const Case cases[] = {
-      {"ipc://localhost/window%7Cminimize", "window|minimize"},
-      {"ipc://localhost/window|close", "window|close"},
-      {"ipc://localhost/greet?x=1#f", "greet"},
-      {"ipc://localhost/", std::nullopt},
-      {"ipc://localhost", std::nullopt},
+      {ipc("/window%7Cminimize"), "window|minimize"},
+      {ipc("/window|close"), "window|close"},
+      {ipc("/greet?x=1#f"), "greet"},
+      {ipc("/"), std::nullopt},
+      {ipc(""), std::nullopt},
       {"ipc://elsewhere/window%7Cminimize", std::nullopt},
       {"mirzu://localhost/window%7Cminimize", std::nullopt},
-      {"ipc://localhost/bad%zz", std::nullopt},
+      {ipc("/bad%zz"), std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(commandFromIpcUrl(c.url), c.command) << c.url;
 }

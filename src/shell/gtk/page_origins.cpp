@@ -1,0 +1,12 @@
+#include "shell/address.hpp"
+#include "shell/wire.hpp"
+
+namespace mirzu::shell {
+
+// WebKitGTK serves both from custom URI schemes of the web context.
+extern const std::string_view kAssetScheme = "mirzu";
+extern const std::string_view kAssetOrigin = "mirzu://localhost";
+extern const std::string_view kIpcScheme = "ipc";
+extern const std::string_view kIpcOrigin = "ipc://localhost";
+
+}  // namespace mirzu::shell

@@ -1,0 +1,314 @@
+#include "shell/win32/main_window.hpp"
+
+#include <windowsx.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/system_library_windows.hpp"
+#include "platform/wide_text_windows.hpp"
+#include "shell/win32/hit_test.hpp"
+
+namespace mirzu::shell::win32 {
+
+namespace {
+
+using GetDpiForWindowFunction = UINT WINAPI(HWND window);
+using GetDpiForMonitorFunction = HRESULT WINAPI(HMONITOR monitor, int type, UINT* x, UINT* y);
+constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+constexpr UINT kBaseDpi = 96;
+
+// A popup with a sizing frame: no caption, no system title bar; the frame gives the system's
+// resizing, snapping and the window animations. The boxes let the taskbar and the keyboard
+// minimize and maximize it.
+constexpr DWORD kStyle =
+    WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+
+int scaled(double logical, UINT dpi) {
+  return static_cast<int>(std::lround(logical * dpi / kBaseDpi));
+}
+
+MONITORINFO monitorInfo(HMONITOR monitor) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(monitor, &info);
+  return info;
+}
+
+UINT monitorDpi(HMONITOR monitor) {
+  UINT x = kBaseDpi, y = kBaseDpi;
+  if (auto* forMonitor =
+          platform::systemFunction<GetDpiForMonitorFunction>(L"shcore.dll", "GetDpiForMonitor")) {
+    if (SUCCEEDED(forMonitor(monitor, kEffectiveDpi, &x, &y)) && x > 0) return x;
+  }
+  return kBaseDpi;
+}
+
+ATOM registerClass(WNDPROC procedure) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = MainWindow::kClassName;
+  const ATOM atom = RegisterClassExW(&windowClass);
+  // A second window of the process finds the class already there.
+  if (!atom && GetLastError() == ERROR_CLASS_ALREADY_EXISTS) return 1;
+  return atom;
+}
+
+std::string lastErrorText(const char* what) {
+  return std::string(what) + " failed (error " + std::to_string(GetLastError()) + ")";
+}
+
+// Colour and mask bitmaps, deleted once the icon holds its own copies.
+class IconBitmaps {
+ public:
+  explicit IconBitmaps(const config::RgbaImage& image) {
+    BITMAPV5HEADER header{};
+    header.bV5Size = sizeof header;
+    header.bV5Width = static_cast<LONG>(image.width);
+    header.bV5Height = -static_cast<LONG>(image.height);
+    header.bV5Planes = 1;
+    header.bV5BitCount = 32;
+    header.bV5Compression = BI_BITFIELDS;
+    header.bV5RedMask = 0x00FF0000;
+    header.bV5GreenMask = 0x0000FF00;
+    header.bV5BlueMask = 0x000000FF;
+    header.bV5AlphaMask = 0xFF000000;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    colour_ = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
+                               &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (colour_ && bits) {
+      auto* out = static_cast<std::uint8_t*>(bits);
+      for (std::size_t at = 0; at + 3 < image.pixels.size(); at += 4) {
+        out[at] = image.pixels[at + 2];
+        out[at + 1] = image.pixels[at + 1];
+        out[at + 2] = image.pixels[at];
+        out[at + 3] = image.pixels[at + 3];
+      }
+    }
+    // All zero: the alpha channel alone decides what shows.
+    const std::vector<std::uint8_t> zeros(((image.width + 15) / 16) * 2 * image.height, 0);
+    mask_ = CreateBitmap(static_cast<int>(image.width), static_cast<int>(image.height), 1, 1,
+                         zeros.data());
+  }
+  ~IconBitmaps() {
+    if (colour_) DeleteObject(colour_);
+    if (mask_) DeleteObject(mask_);
+  }
+  IconBitmaps(const IconBitmaps&) = delete;
+  IconBitmaps& operator=(const IconBitmaps&) = delete;
+
+  HICON makeIcon() const {
+    if (!colour_ || !mask_) return nullptr;
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmColor = colour_;
+    info.hbmMask = mask_;
+    return CreateIconIndirect(&info);
+  }
+
+ private:
+  HBITMAP colour_ = nullptr;
+  HBITMAP mask_ = nullptr;
+};
+
+}  // namespace
+
+MainWindow::MainWindow(const WindowSpec& plan, WindowId id, MainWindowEvents& events)
+    : config_(*plan.config), id_(id), events_(events) {}
+
+Outcome<std::unique_ptr<MainWindow>> MainWindow::create(const WindowSpec& plan, WindowId id,
+                                                        MainWindowEvents& events) {
+  if (!registerClass(windowProc)) return Failure{lastErrorText("RegisterClassExW")};
+  std::unique_ptr<MainWindow> window(new MainWindow(plan, id, events));
+  const config::WindowConfig& config = *plan.config;
+
+  // The monitor the window opens on decides its pixel size: the primary one, as nothing places it
+  // elsewhere.
+  const HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  const UINT dpi = monitorDpi(monitor);
+  const RECT work = monitorInfo(monitor).rcWork;
+  // The content fills the whole window, so the window's size is the content's.
+  const int width = scaled(config.width, dpi);
+  const int height = scaled(config.height, dpi);
+  int x = config.x ? work.left + scaled(*config.x, dpi) : CW_USEDEFAULT;
+  int y = config.y ? work.top + scaled(*config.y, dpi) : CW_USEDEFAULT;
+  if (config.center) {
+    x = work.left + (work.right - work.left - width) / 2;
+    y = work.top + (work.bottom - work.top - height) / 2;
+  }
+
+  const config::Rgba paper = config.backgroundColor.value_or(config::Rgba{255, 255, 255, 255});
+  window->background_ = CreateSolidBrush(RGB(paper.red, paper.green, paper.blue));
+  const std::wstring title = platform::toWide(config.title);
+  DWORD style = kStyle;
+  if (!config.resizable) style &= ~static_cast<DWORD>(WS_THICKFRAME | WS_MAXIMIZEBOX);
+  if (!config.maximizable) style &= ~static_cast<DWORD>(WS_MAXIMIZEBOX);
+  if (!config.minimizable) style &= ~static_cast<DWORD>(WS_MINIMIZEBOX);
+  const DWORD extendedStyle = config.alwaysOnTop ? WS_EX_TOPMOST : 0;
+
+  HWND handle = CreateWindowExW(extendedStyle, kClassName, title.c_str(), style, x, y, width,
+                                height, nullptr, nullptr, GetModuleHandleW(nullptr), window.get());
+  if (!handle) return Failure{lastErrorText("CreateWindowExW")};
+  // The frame is gone from now on: make the system measure the window again.
+  SetWindowPos(handle, nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (plan.icon && plan.icon->width > 0 && plan.icon->height > 0) window->setIcon(*plan.icon);
+  return window;
+}
+
+MainWindow::~MainWindow() {
+  if (window_) {
+    // Destroyed by its owner: the window must not call back into a half-gone object.
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+  if (icon_) DestroyIcon(icon_);
+  if (background_) DeleteObject(background_);
+}
+
+void MainWindow::setIcon(const config::RgbaImage& image) {
+  const IconBitmaps bitmaps(image);
+  icon_ = bitmaps.makeIcon();
+  if (!icon_) return;
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+}
+
+void MainWindow::show() {
+  if (!config_.visible) return;
+  int command = config_.focus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE;
+  if (config_.maximized) command = SW_SHOWMAXIMIZED;
+  ShowWindow(window_, command);
+  UpdateWindow(window_);
+}
+
+UINT MainWindow::dpi() const {
+  if (auto* forWindow =
+          platform::systemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow")) {
+    if (const UINT value = forWindow(window_); value > 0) return value;
+  }
+  return kBaseDpi;
+}
+
+LRESULT MainWindow::hitTest(POINT onScreen) const {
+  RECT bounds{};
+  GetWindowRect(window_, &bounds);
+  const POINT inWindow{onScreen.x - bounds.left, onScreen.y - bounds.top};
+  const SIZE size{bounds.right - bounds.left, bounds.bottom - bounds.top};
+  return hitTestCode(inWindow, size, resizeFrameThickness(dpi()),
+                     config_.resizable && !IsZoomed(window_));
+}
+
+void MainWindow::keepLimits(MINMAXINFO& limits) const {
+  const UINT scale = dpi();
+  if (config_.minWidth) limits.ptMinTrackSize.x = scaled(*config_.minWidth, scale);
+  if (config_.minHeight) limits.ptMinTrackSize.y = scaled(*config_.minHeight, scale);
+  if (config_.maxWidth) limits.ptMaxTrackSize.x = scaled(*config_.maxWidth, scale);
+  if (config_.maxHeight) limits.ptMaxTrackSize.y = scaled(*config_.maxHeight, scale);
+  // Maximized, the window fills the work area of its monitor: the taskbar stays visible.
+  const MONITORINFO monitor = monitorInfo(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
+  limits.ptMaxPosition = {monitor.rcWork.left - monitor.rcMonitor.left,
+                          monitor.rcWork.top - monitor.rcMonitor.top};
+  limits.ptMaxSize = {monitor.rcWork.right - monitor.rcWork.left,
+                      monitor.rcWork.bottom - monitor.rcWork.top};
+}
+
+LRESULT CALLBACK MainWindow::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, wParam, lParam);
+  return self->handle(message, wParam, lParam);
+}
+
+LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NCCALCSIZE:
+      // No system frame: the client area is the whole window.
+      if (wParam) return 0;
+      break;
+    case WM_NCHITTEST:
+      return hitTest(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCACTIVATE:
+      // Nothing of a system frame is drawn when the window loses or gains the focus.
+      return TRUE;
+    case WM_GETMINMAXINFO:
+      keepLimits(*reinterpret_cast<MINMAXINFO*>(lParam));
+      return 0;
+    case WM_DPICHANGED: {
+      // The system's suggestion keeps the window's logical size on the new monitor.
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_ERASEBKGND: {
+      RECT area{};
+      GetClientRect(window_, &area);
+      FillRect(reinterpret_cast<HDC>(wParam), &area, background_);
+      return 1;
+    }
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wParam) events_.sessionEnding();
+      return 0;
+    case WM_CLOSE:
+      if (!config_.closable) return 0;
+      DestroyWindow(window_);
+      return 0;
+    case WM_NCDESTROY: {
+      const WindowId id = id_;
+      window_ = nullptr;
+      events_.windowDestroyed(id);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void MainWindow::minimize() {
+  ShowWindow(window_, SW_MINIMIZE);
+}
+
+bool MainWindow::isMaximized() const {
+  return IsZoomed(window_) != FALSE;
+}
+
+void MainWindow::maximize() {
+  ShowWindow(window_, SW_MAXIMIZE);
+}
+
+void MainWindow::unmaximize() {
+  ShowWindow(window_, SW_RESTORE);
+}
+
+void MainWindow::close() {
+  // Posted: the request that asked for it is still being answered on this stack.
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+void MainWindow::beginMoveDrag() {
+  // A press that is over already (a quick click) starts no move.
+  if (!(GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000))
+    return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  // As a press on a caption: the system's move loop follows the pointer until the release.
+  ReleaseCapture();
+  SendMessageW(window_, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(cursor.x, cursor.y));
+}
+
+}  // namespace mirzu::shell::win32

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "shell/backend.hpp"
+
+namespace mirzu::shell::win32 {
+
+// What a main window reports to its backend, on the main thread.
+class MainWindowEvents {
+ public:
+  virtual ~MainWindowEvents() = default;
+  // The window is destroyed; nothing of it may be used after this.
+  virtual void windowDestroyed(WindowId id) = 0;
+  // The user signs out or the system shuts down.
+  virtual void sessionEnding() = 0;
+};
+
+// The frameless top-level window: popup with a thick frame, no system frame drawn, resize
+// handles along every edge and corner, limits kept, and the page's chrome everywhere else.
+class MainWindow final : public WindowControl {
+ public:
+  // The window class of every main window (the shell's default class name).
+  static constexpr const wchar_t* kClassName = L"MirzuMainWindow";
+
+  // Makes the window, not yet shown. A failure says which step gave up.
+  static Outcome<std::unique_ptr<MainWindow>> create(const WindowSpec& plan, WindowId id,
+                                                     MainWindowEvents& events);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  HWND handle() const { return window_; }
+  WindowId id() const { return id_; }
+  // Shows the window as its configuration asks (visible, focused, maximized).
+  void show();
+  // The WM_NCHITTEST answer for a point on the screen; a web view filling the window asks it so
+  // that the resize frame reaches over the page.
+  LRESULT hitTest(POINT onScreen) const;
+
+  void minimize() override;
+  bool isMaximized() const override;
+  void maximize() override;
+  void unmaximize() override;
+  void close() override;
+  void beginMoveDrag() override;
+
+ private:
+  MainWindow(const WindowSpec& plan, WindowId id, MainWindowEvents& events);
+  static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  UINT dpi() const;
+  void keepLimits(MINMAXINFO& limits) const;
+  void setIcon(const config::RgbaImage& image);
+
+  const config::WindowConfig& config_;
+  WindowId id_;
+  MainWindowEvents& events_;
+  HWND window_ = nullptr;
+  HBRUSH background_ = nullptr;
+  HICON icon_ = nullptr;
+};
+
+}  // namespace mirzu::shell::win32

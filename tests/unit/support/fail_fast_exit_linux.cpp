@@ -1,0 +1,12 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "fail_fast_exit.hpp"
+
+namespace mirzu::testing {
+
+std::function<bool(int)> endedByFailFast() {
+  return ::testing::KilledBySignal(SIGABRT);
+}
+
+}  // namespace mirzu::testing
