@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build windows run test format clean
+.PHONY: all deps build windows run test package windows-installer format clean
 
 all: build
 
@@ -40,6 +40,14 @@ test: build windows
 	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) && \
 	    ctest --preset $$preset -j $(JOBS) || exit 1; \
 	done
+
+# The Debian package, build/mirzu_<version>_<arch>.deb, made by CPack from the installed layout.
+package: build
+	@cmake --build --preset dev --target package
+
+# The Windows installer, build-windows/mirzu-<version>-setup.exe, made by NSIS.
+windows-installer: windows
+	@cmake --build --preset windows --target windows-installer
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

@@ -14,10 +14,13 @@ XDisplay::XDisplay() {
   if (pipe(pipeFds) != 0) std::abort();
   pid_ = fork();
   if (pid_ == 0) {
-    close(pipeFds[0]);
-    const std::string fd = std::to_string(pipeFds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
+    // The display number comes back on fd 3, a number Xvfb leaves alone; whatever fd the pipe
+    // happened to get here may not survive the server's own start.
+    if (dup2(pipeFds[1], 3) < 0) _exit(127);
+    if (pipeFds[0] != 3) close(pipeFds[0]);
+    if (pipeFds[1] != 3) close(pipeFds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeFds[1]);

@@ -1,9 +1,8 @@
-// Pictures of the two screens in both themes. They land in a temporary folder; with
-// UPDATE_SCREENSHOTS=1 they also replace docs/home-*.png and docs/section-*.png.
+// Pictures of the two screens in both themes, in Chromium; they land in a temporary folder. The
+// README's pictures come from the real window (tests/e2e/visual_test.cpp).
 import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 
 import { describe, expect, it } from "vitest";
 
@@ -11,9 +10,7 @@ import { decodePng, pixel } from "../gallery/png";
 import { openPage, useAppUnderTest } from "./support/browser";
 import { mounted, rootTheme } from "./support/probes";
 
-const docs = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../docs");
 const out = mkdtempSync(path.join(tmpdir(), "mirzu-screens-"));
-const update = process.env.UPDATE_SCREENSHOTS === "1";
 
 const app = useAppUnderTest();
 
@@ -59,7 +56,6 @@ describe("screens", () => {
     mkdirSync(out, { recursive: true });
     for (const [name, png] of Object.entries(shots)) {
       writeFileSync(path.join(out, `${name}.png`), png);
-      if (update) writeFileSync(path.join(docs, `${name}.png`), png);
     }
   });
 });

@@ -10,6 +10,7 @@
 #include <csignal>
 
 #include "shell/address.hpp"
+#include "shell/gtk/graphics_facts.hpp"
 #include "shell/gtk/main_window.hpp"
 #include "shell/gtk/page_replies.hpp"
 
@@ -150,7 +151,7 @@ Outcome<std::unique_ptr<Backend>> GtkBackend::open(ShellEvents& events) {
     return Failure{reason};
   }
   if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(onDisplayLost);
-  return std::unique_ptr<Backend>(new GtkBackend(events));
+  return std::unique_ptr<Backend>(new GtkBackend(events, chooseCompositing(readGraphicsFacts())));
 }
 
 GtkBackend::~GtkBackend() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "shell/backend.hpp"
+#include "shell/compositing_mode.hpp"
 
 namespace mirzu::shell::gtk {
 
@@ -31,11 +32,15 @@ class GtkBackend final : public Backend {
   MainWindow* windowById(WindowId id);
   void windowGone(WindowId id);
   void registerSchemes(WebKitWebContext* context);
+  // Chosen once for the machine when the display opens.
+  Compositing compositing() const { return compositing_; }
 
  private:
-  explicit GtkBackend(ShellEvents& events) : events_(events) {}
+  GtkBackend(ShellEvents& events, Compositing compositing)
+      : events_(events), compositing_(compositing) {}
 
   ShellEvents& events_;
+  Compositing compositing_;
   std::map<WindowId, std::unique_ptr<MainWindow>> windows_;
   WindowId nextId_ = 1;
   int exitCode_ = 0;

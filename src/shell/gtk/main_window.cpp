@@ -214,6 +214,10 @@ Outcome<bool> MainWindow::makeWebView(const WindowSpec& plan) {
   webkit_settings_set_enable_developer_extras(settings, plan.developerTools);
   webkit_settings_set_enable_javascript(settings, !config.javascriptDisabled);
   if (config.userAgent) webkit_settings_set_user_agent(settings, config.userAgent->c_str());
+  if (backend_.compositing() == Compositing::Software) {
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   webView_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(),
                                           "user-content-manager", contentManager_.get(), "settings",

@@ -35,10 +35,12 @@ App::App(Profile& profile, const std::string& display)
     : App(profile, profile.environment(display)) {}
 
 App::App(Profile& profile, Environment environment)
+    : App(profile, std::move(environment), mirzuExecutable()) {}
+
+App::App(Profile& profile, Environment environment, const std::string& executable)
     : log_(profile.nextLogFile()),
       process_(SpawnRequest{
-          .argv = {mirzuExecutable()}, .environment = std::move(environment), .outputFile = log_}) {
-}
+          .argv = {executable}, .environment = std::move(environment), .outputFile = log_}) {}
 
 Window App::waitWindow(XConnection& x) {
   Window found = 0;

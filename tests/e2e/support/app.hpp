@@ -36,6 +36,8 @@ class App {
  public:
   App(Profile& profile, const std::string& display);
   App(Profile& profile, Environment environment);
+  // The same for another copy of the program, such as an installed one.
+  App(Profile& profile, Environment environment, const std::string& executable);
 
   pid_t pid() const { return process_.pid(); }
   bool running() { return process_.running(); }

@@ -1,5 +1,6 @@
 #include "page.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -30,17 +31,16 @@ int darkestIn(XConnection& x, Window window, int left, int top, int width, int h
 }
 
 void waitForPaint(XConnection& x, Window window) {
-  // Ink on a lighter ground, in either theme: a window the page has not painted yet is one flat
-  // colour (black at first), which has the ink but not the ground.
+  // The app name's ink beside the bar's own surface. A window that nothing has drawn into yet can
+  // read as one flat colour, black on a bare X server: dark, but no paint.
   const auto painted = [&] {
     const auto shot = x.shot(window, 10, 8, 120, 20);
-    if (!shot || shot->darkest() >= 120) return false;
-    for (int y = shot->top(); y < shot->top() + shot->height(); ++y) {
-      for (int px = shot->left(); px < shot->left() + shot->width(); ++px) {
-        if (shot->at(px, y).grey() > 150) return true;
-      }
-    }
-    return false;
+    if (!shot) return false;
+    int lightest = 0;
+    for (int y = shot->top(); y < shot->top() + shot->height(); ++y)
+      for (int column = shot->left(); column < shot->left() + shot->width(); ++column)
+        lightest = std::max(lightest, shot->at(column, y).grey());
+    return shot->darkest() < 120 && lightest - shot->darkest() >= 80;
   };
   if (!waitUntil(painted, 60s)) throw std::runtime_error("the page did not paint its title bar");
 }

@@ -76,3 +76,23 @@ export function deskFrames(page: Page): Promise<FrameBox[]> {
     });
   });
 }
+
+// The shell's page globals, with a bridge that answers every request with null, so the title
+// bar carries its window buttons as it does in the window.
+export async function actAsShell(page: Page): Promise<void> {
+  await page.addInitScript(() => {
+    Object.defineProperty(window, "__mirzuShell", { value: true });
+    Object.defineProperty(window, "__mirzuPage", { value: Object.freeze({ windowLabel: "main" }) });
+    Object.defineProperty(window, "__mirzuBridge", { value: Object.freeze({ invoke: () => Promise.resolve(null) }) });
+  });
+}
+
+// What has keyboard focus: "body", or the element's role-like tag and accessible name.
+export function focused(page: Page): Promise<string> {
+  return page.evaluate(() => {
+    const element = document.activeElement;
+    if (!element || element === document.body) return "body";
+    const name = element.getAttribute("aria-label") ?? element.textContent ?? "";
+    return `${element.tagName.toLowerCase()} ${name}`;
+  });
+}

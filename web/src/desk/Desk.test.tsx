@@ -235,6 +235,29 @@ describe("DeskFrame content transitions", () => {
     expect(frame().classList.contains("ql-recal")).toBe(false);
   });
 
+  // Hidden frames and outgoing content take no focus and are left out of the accessibility tree.
+  it.each([
+    ["fresh content of its identity", frameSpec("page", "a", "a2"), false, false],
+    ["a recalibration", frameSpec("page", "b", "b"), false, false],
+    ["a swap, until it completes", frameSpec("small", undefined, "small"), true, false],
+    ["hiding", frameSpec("page", "a", "a", null), true, true],
+  ])("is inert only during %s", (_, next, inertAtOnce, inertAfter) => {
+    const { frame, to } = settled(frameSpec("page", "a", "a"));
+    const inert = () => frame().hasAttribute("inert");
+    expect(inert()).toBe(false);
+    to(next);
+    expect(inert()).toBe(inertAtOnce);
+    advance(400);
+    expect(inert()).toBe(inertAfter);
+  });
+
+  it("carries its FrameSpec's label as its accessible name, and none without one", () => {
+    const { frame, to } = settled({ ...frameSpec("page", "a", "A"), label: "Alpha" });
+    expect(frame().getAttribute("aria-label")).toBe("Alpha");
+    to(frameSpec("page", "a", "A"));
+    expect(frame().hasAttribute("aria-label")).toBe(false);
+  });
+
   it("swaps to another kind: old content under ql-swap for 390 ms, then the new", () => {
     const { frame, to } = settled(frameSpec("home", undefined, "home"));
     to(frameSpec("small", undefined, "small"));

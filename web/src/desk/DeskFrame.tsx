@@ -59,8 +59,11 @@ export function DeskFrame({ spec }: { spec: FrameSpec }) {
   if (transition) className += ` ${transition}`;
   if (!spec.rect) className += " ql-hidden";
 
+  // A hidden frame, and one whose old content is fading out, is out of reach of keyboard and
+  // assistive technology: its controls are on their way out.
+  const inert = !spec.rect || transition === "ql-swap";
   return (
-    <section className={className} style={rectStyle(rect)}>
+    <section className={className} style={rectStyle(rect)} inert={inert} aria-label={spec.label}>
       <span className="corners" />
       <div className="ql-body">{body}</div>
     </section>

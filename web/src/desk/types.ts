@@ -8,6 +8,7 @@ export interface FrameSpec {
   kind: string; // never contains "|"
   key?: string;
   node: ReactNode;
+  label?: string; // the frame's accessible name; a named frame is a region landmark
 }
 
 // Key order of the result is the frames' document (and stacking) order.

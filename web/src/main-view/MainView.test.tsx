@@ -31,12 +31,13 @@ function mount(hash = "") {
     return [left, top, width, height].map((value) => Number.parseFloat(value));
   };
   const highlighted = () => [...desk.querySelectorAll(".ql-ti.ql-on")].map((item) => item.textContent);
-  const click = (text: string) => {
+  const button = (text: string) => {
     const target = [...view.container.querySelectorAll("button")].find((button) => button.textContent === text);
     if (!target) throw new Error(`no button ${text}`);
-    fireEvent.click(target);
+    return target;
   };
-  return { ...view, desk, frames, frame, rect, highlighted, click };
+  const click = (text: string) => fireEvent.click(button(text));
+  return { ...view, desk, frames, frame, rect, highlighted, button, click };
 }
 
 const HOME = [
@@ -157,6 +158,28 @@ describe("MainView navigation", () => {
     expect(frame(2).className).toBe("ql-win framed");
   });
 
+  it("marks the selected entry, and only that one, as the current page", () => {
+    const { click, desk } = mount();
+    const current = () => [...desk.querySelectorAll("[aria-current]")].map((e) => `${e.textContent}=${e.getAttribute("aria-current")}`);
+    expect(current()).toEqual([]);
+    click("Inbox");
+    expect(current()).toEqual(["Inbox=page"]);
+    click("Cloud");
+    expect(current()).toEqual(["Cloud=page"]);
+  });
+
+  it("leaves focus where it is when opening a section, and in the tree when going home from it", () => {
+    const { button, click } = mount();
+    button("Timers").focus();
+    click("Timers");
+    expect(document.activeElement).toBe(button("Timers"));
+    advance(390);
+    click("Inbox");
+    button("\u2302").focus();
+    click("\u2302");
+    expect(document.activeElement).toBe(button("Inbox"));
+  });
+
   it("changes nothing when the highlighted entry is clicked again", () => {
     const { click, frames } = mount("#inbox");
     const before = frames().map((element) => element.outerHTML);
@@ -168,9 +191,11 @@ describe("MainView navigation", () => {
   it.each([
     ["the identity box's crumb", "\u2190 Home"],
     ["the path bar's button", "\u2302"],
-  ])("goes home through %s", (_, text) => {
-    const { click, frame, rect, highlighted } = mount("#settings");
+  ])("goes home through %s, with focus on the entry of the section left", (_, text) => {
+    const { button, click, frame, rect, highlighted } = mount("#settings");
+    button(text).focus();
     click(text);
+    expect(document.activeElement).toBe(button("Settings"));
     expect([rect(0), rect(1)]).toEqual(HOME);
     expect(rect(2)).toEqual(PAGE[2]);
     expect(frame(2).className).toBe("ql-win framed ql-swap ql-hidden");

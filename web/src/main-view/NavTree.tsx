@@ -1,4 +1,4 @@
-import { Fragment } from "react";
+import { Fragment, useLayoutEffect, useRef } from "react";
 
 import type { NavGroup } from "./nav";
 
@@ -9,15 +9,34 @@ export interface NavTreeProps {
 }
 
 export function NavTree({ groups, current, onOpen }: NavTreeProps) {
+  const tree = useRef<HTMLElement>(null);
+  const entries = useRef(new Map<string, HTMLButtonElement>());
+  const previous = useRef(current);
+
+  // Going home takes away the control that did it (the crumb or the path bar's button) with its
+  // frame; the entry of the section just left is where a keyboard user carries on from.
+  useLayoutEffect(() => {
+    const left = previous.current;
+    previous.current = current;
+    if (left === undefined || current !== undefined) return;
+    if (tree.current?.contains(document.activeElement)) return;
+    entries.current.get(left)?.focus({ preventScroll: true });
+  }, [current]);
+
   return (
-    <nav className="ql-tree">
+    <nav ref={tree} className="ql-tree" aria-label="Sections">
       {groups.map((group) => (
         <Fragment key={group.title}>
           <span className="ql-th">{group.title}</span>
           {group.items.map((item) => (
             <button
               key={item.id}
+              ref={(element) => {
+                if (element) entries.current.set(item.id, element);
+                else entries.current.delete(item.id);
+              }}
               className={item.id === current ? "ql-ti ql-on" : "ql-ti"}
+              aria-current={item.id === current ? "page" : undefined}
               onClick={() => onOpen(item.id)}
             >
               {item.label}

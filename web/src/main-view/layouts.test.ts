@@ -29,7 +29,7 @@ describe("home layout", () => {
 
   it("gives each slot its kind and content", () => {
     const result = layout(1072, 608, DESK_GAP);
-    expect(result.id).toMatchObject({ kind: "home", node: "home pane" });
+    expect(result.id).toMatchObject({ kind: "home", node: "home pane", label: "Home" });
     expect(result.nav).toMatchObject({ kind: "tree", node: "tree" });
     expect(result.main).toEqual({ rect: null, kind: "none", node: null });
     expect(result.id!.key).toBeUndefined();
@@ -58,11 +58,12 @@ describe("page layout", () => {
     });
   });
 
-  it("keys the page by its section and keeps the tree's identity", () => {
+  it("keys the page by its section, names it by the section's label and keeps the tree's identity", () => {
     const result = layout(1072, 608, DESK_GAP);
     expect(result.id).toMatchObject({ kind: "small", node: "box" });
     expect(result.nav).toMatchObject({ kind: "tree", node: "tree" });
     expect(result.nav!.key).toBeUndefined();
-    expect(result.main).toMatchObject({ kind: "page", key: "inbox", node: "page" });
+    expect(result.main).toMatchObject({ kind: "page", key: "inbox", node: "page", label: "Inbox" });
+    expect([result.id!.label, result.nav!.label]).toEqual([undefined, undefined]);
   });
 });

@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
 
 import type { Layout } from "../desk";
+import { labelFor } from "./nav";
 
 // The page layout's identity box and tree column are fixed; the gap sits only between
 // frames, never around the desk's edge.
@@ -12,7 +13,7 @@ export function homeLayout(homePane: ReactNode, tree: ReactNode): Layout {
   return (width, height, gap) => {
     const split = Math.round(width * HOME_SPLIT);
     return {
-      id: { rect: [0, 0, split, height], kind: "home", node: homePane },
+      id: { rect: [0, 0, split, height], kind: "home", node: homePane, label: "Home" },
       nav: { rect: [split + gap, 0, width - split - gap, height], kind: "tree", node: tree },
       main: { rect: null, kind: "none", node: null },
     };
@@ -37,6 +38,7 @@ export function pageLayout(
       kind: "page",
       key: section,
       node: page,
+      label: labelFor(section),
     },
   });
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+// What the build knows of the package under test, from the configuration file (compile definitions
+// of the support library).
+namespace mirzu::e2e {
+
+inline constexpr const char* kPackageFile = MIRZU_PACKAGE_FILE;
+inline constexpr const char* kPackageVersion = MIRZU_PACKAGE_VERSION;
+inline constexpr const char* kIdentifier = MIRZU_IDENTIFIER;
+inline constexpr const char* kSourceDir = MIRZU_SOURCE_DIR;
+
+}  // namespace mirzu::e2e
