@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build windows run test package windows-installer format clean
+.PHONY: all deps build windows run test bench package windows-installer format clean
 
 all: build
 
@@ -48,6 +48,11 @@ package: build
 # The Windows installer, build-windows/mirzu-<version>-setup.exe, made by NSIS.
 windows-installer: windows
 	@cmake --build --preset windows --target windows-installer
+
+# Measurements, not tests: start-up against the floor program (some minutes), then asset serving.
+bench: build
+	@build/bench/mirzu_bench_startup
+	@build/bench/mirzu_bench_assets --benchmark_min_time=0.2
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

@@ -1,5 +1,6 @@
-// serveAsset beside a bare one-shot Brotli decode of the same stored stream: the pairs give the
-// service's overhead as a ratio. Assets are picked by kind so the bench follows the front end.
+// serveAsset beside a bare one-shot Brotli decode of the same stored stream and a plain copy of
+// the file: the rows give the service's overhead and the decoding's cost as ratios. Assets are
+// picked by kind so the bench follows the front end.
 #include <benchmark/benchmark.h>
 #include <brotli/decode.h>
 
@@ -62,6 +63,16 @@ void bareDecodeFreshBuffer(benchmark::State& state, const Asset* asset) {
   }
 }
 
+// Copy speed: the file's bytes copied into a fresh buffer, what an uncompressed meta-block's
+// decoding should come down to.
+void copyFreshBuffer(benchmark::State& state, const Asset* asset) {
+  const std::vector<std::uint8_t> decoded = *mirzu::assets::decodeStored(asset->stored);
+  for (auto _ : state) {
+    std::vector<std::uint8_t> out(decoded.begin(), decoded.end());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
 void registerPair(std::string_view kind, const Asset* asset) {
   if (asset == nullptr) return;
   const std::string name = std::string(kind) + " " + std::string(asset->key);
@@ -71,6 +82,8 @@ void registerPair(std::string_view kind, const Asset* asset) {
       ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(("bareDecodeFreshBuffer/" + name).c_str(), bareDecodeFreshBuffer,
                                asset)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(("copyFreshBuffer/" + name).c_str(), copyFreshBuffer, asset)
       ->Unit(benchmark::kMicrosecond);
 }
 

@@ -2,14 +2,10 @@
 
 #include <cctype>
 
+#include "shell/ascii_case.hpp"
+
 namespace mirzu::shell {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // The length of a leading "scheme:" (RFC 3986: a letter, then letters, digits, "+", "-", "."),
 // or 0 when there is none.
@@ -43,7 +39,7 @@ std::optional<std::string> originOf(std::string_view url) {
   if (const auto at = authority.rfind('@'); at != std::string_view::npos)
     authority = authority.substr(at + 1);
   if (authority.empty()) return std::nullopt;
-  return lower(url.substr(0, scheme)) + "://" + lower(authority);
+  return asciiLower(url.substr(0, scheme)) + "://" + asciiLower(authority);
 }
 
 std::string resolveStartUrl(std::string_view windowUrl, std::string_view origin) {

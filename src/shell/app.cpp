@@ -4,6 +4,7 @@
 
 #include "assets/serve.hpp"
 #include "shell/address.hpp"
+#include "shell/injected_scripts.hpp"
 #include "shell/page_route.hpp"
 
 namespace mirzu::shell {
@@ -61,6 +62,7 @@ void App::createConfiguredWindows() {
     plan.bridgeScript = builder_.bridgeScriptFor(config.label);
     plan.dragRegionScript = std::string(builder_.dragRegionScript());
     plan.channelRelayScript = builder_.channelRelayScript();
+    plan.firstFrameScript = std::string(firstFrameScript());
     plan.icon = context_.defaultWindowIcon ? &*context_.defaultWindowIcon : nullptr;
     if (config.incognito) {
       plan.profile.ephemeral = true;
@@ -157,6 +159,10 @@ void App::pageRequested(WindowId window, WireCall call, PageSender sender,
 
 void App::unreadableRequest(std::string_view what) {
   pageDiagnostics_.line("page request dropped: " + std::string(what));
+}
+
+void App::diagnostic(std::string_view line) {
+  options_.diagnostic(line);
 }
 
 void App::windowDestroyed(WindowId window) {

@@ -61,6 +61,7 @@ class App final : private ShellEvents {
                      std::unique_ptr<PageReply> reply) override;
   void windowDestroyed(WindowId window) override;
   void unreadableRequest(std::string_view what) override;
+  void diagnostic(std::string_view line) override;
 
   struct OpenWindow {
     const config::WindowConfig* config;

@@ -49,6 +49,7 @@ struct WindowSpec {
   std::string bridgeScript;        // complete, for this window
   std::string dragRegionScript;    // complete
   std::string channelRelayScript;  // complete; runs in the shell's own script world
+  std::string firstFrameScript;    // complete
   const config::RgbaImage* icon = nullptr;
   ProfileFolders profile;
   bool developerTools = false;
@@ -75,6 +76,9 @@ class ShellEvents {
   virtual void windowDestroyed(WindowId window) = 0;
   // A page request that could not be read at all; it is dropped like one with a wrong key.
   virtual void unreadableRequest(std::string_view what) = 0;
+  // A line for the shell's diagnostics, about something a person may want to know. (Test
+  // doubles may let it go.)
+  virtual void diagnostic(std::string_view) {}
 };
 
 // One platform's window system and web view. Everything but postToMain runs on the main thread.

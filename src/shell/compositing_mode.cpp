@@ -2,27 +2,22 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "shell/ascii_case.hpp"
 
 namespace mirzu::shell {
 namespace {
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // Mesa's reading of a boolean variable: "1", "true", "yes" (any case) are true.
 bool truthy(std::string_view value) {
-  const std::string v = lowered(value);
+  const std::string v = asciiLower(value);
   return v == "1" || v == "true" || v == "yes";
 }
 
 // Gallium drivers that rasterise on the CPU.
 bool softwareGallium(std::string_view driver) {
   constexpr std::array<std::string_view, 3> kSoftware = {"llvmpipe", "softpipe", "swr"};
-  const std::string d = lowered(driver);
+  const std::string d = asciiLower(driver);
   return std::find(kSoftware.begin(), kSoftware.end(), d) != kSoftware.end();
 }
 
@@ -34,7 +29,7 @@ bool virtualRenderNode(std::string_view driver) {
 }  // namespace
 
 Compositing chooseCompositing(const GraphicsFacts& facts) {
-  const std::string override = lowered(facts.override);
+  const std::string override = asciiLower(facts.override);
   if (override == nameOf(Compositing::Accelerated)) return Compositing::Accelerated;
   if (override == nameOf(Compositing::Software)) return Compositing::Software;
 

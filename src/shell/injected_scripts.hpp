@@ -4,11 +4,18 @@
 
 namespace mirzu::shell {
 
+// The shell's own scheme on which the first-frame script reports: a request to it carries
+// nothing and is no page request. (A message-handler message would start a JavaScript engine in
+// the host just to be received, some 10 MiB.)
+inline constexpr std::string_view kFirstFrameScheme = "mirzu-first-frame";
+
 // The sources of src/shell/scripts/, embedded at build time.
 // The bridge still holds two placeholders, __MIRZU_REQUEST_KEY__ and __MIRZU_WINDOW_LABEL__.
 std::string_view bridgeScriptTemplate();
 std::string_view dragRegionScript();
 // The fallback channel's end in the page; holds the key placeholder too.
 std::string_view channelRelayScriptTemplate();
+// Reports the page's first finished frame by a request on kFirstFrameScheme.
+std::string_view firstFrameScript();
 
 }  // namespace mirzu::shell

@@ -5,48 +5,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 
+#include "local_storage.hpp"
 #include "page.hpp"
 #include "session.hpp"
 #include "wait.hpp"
 
 namespace mirzu::e2e {
 namespace {
-
-// Size and change time of every local-storage file in the profile: a change shows that a stored
-// value has reached the disk.
-using StorageFiles =
-    std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
-
-StorageFiles storageFiles(const std::filesystem::path& data) {
-  StorageFiles files;
-  std::error_code error;
-  for (auto it = std::filesystem::recursive_directory_iterator(data, error);
-       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-    const std::string path = it->path().string();
-    if (!it->is_regular_file(error) || path.find("localstorage") == std::string::npos) continue;
-    files[path] = {it->file_size(error), it->last_write_time(error)};
-  }
-  return files;
-}
-
-// Waits until the files have not changed for `quiet`: whatever the page stored has been written.
-bool storageQuiet(const std::filesystem::path& data, milliseconds quiet) {
-  StorageFiles last = storageFiles(data);
-  auto since = Clock::now();
-  return waitUntil(
-      [&] {
-        StorageFiles now = storageFiles(data);
-        if (now != last) {
-          last = std::move(now);
-          since = Clock::now();
-        }
-        return Clock::now() - since >= quiet;
-      },
-      30s);
-}
 
 class ThemePreference : public ::testing::Test {
  protected:

@@ -34,8 +34,17 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_TRUE(host_->started());
     window_ = waitForWindow(host_->id(), L"MirzuMainWindow", kPatience);
     ASSERT_NE(window_, nullptr) << "no main window appeared";
-    seam_ = FindWindowExW(HWND_MESSAGE, nullptr, L"MirzuTestSeam", nullptr);
-    ASSERT_NE(seam_, nullptr);
+    // The host makes its seam after the window and shows the window last: wait for both.
+    const DWORD hostId = host_->id();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          seam_ = FindWindowExW(HWND_MESSAGE, nullptr, L"MirzuTestSeam", nullptr);
+          DWORD owner = 0;
+          if (seam_) GetWindowThreadProcessId(seam_, &owner);
+          return owner == hostId && IsWindowVisible(window_);
+        },
+        kPatience))
+        << "the host's seam or its shown window never came";
   }
 
   void ask(SeamOp op) { ASSERT_TRUE(PostMessageW(seam_, WM_APP + op, 0, 0)); }

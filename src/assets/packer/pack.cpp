@@ -84,6 +84,63 @@ std::vector<SourceFile> readDirectory(const fs::path& directory) {
   return files;
 }
 
+namespace {
+
+// Writes bits least significant first, as Brotli reads them.
+class BitWriter {
+ public:
+  explicit BitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  void put(std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+      if (used_ == 0) out_.push_back(0);
+      out_.back() |= static_cast<std::uint8_t>(((value >> i) & 1u) << used_);
+      used_ = (used_ + 1) % 8;
+    }
+  }
+  // Zero bits up to the next byte boundary.
+  void align() { used_ = 0; }
+
+ private:
+  std::vector<std::uint8_t>& out_;
+  int used_ = 0;
+};
+
+// The largest length one meta-block can carry.
+constexpr std::size_t kMetaBlockMax = std::size_t{1} << 24;
+
+}  // namespace
+
+std::vector<std::uint8_t> storeUncompressed(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::uint8_t> out;
+  out.reserve(bytes.size() + 8 + 4 * (bytes.size() / kMetaBlockMax));
+  BitWriter bits(out);
+  // Window bits 22: a 1, then 22 - 17 in three bits.
+  bits.put(1, 1);
+  bits.put(22 - 17, 3);
+  for (std::size_t at = 0; at < bytes.size(); at += kMetaBlockMax) {
+    const std::size_t length = std::min(kMetaBlockMax, bytes.size() - at);
+    const std::uint32_t lengthLess1 = static_cast<std::uint32_t>(length - 1);
+    // The fewest nibbles that hold MLEN - 1: 4, 5 or 6 (coded as 0, 1, 2).
+    const int nibbles = lengthLess1 < (1u << 16) ? 4 : lengthLess1 < (1u << 20) ? 5 : 6;
+    bits.put(0, 1);  // ISLAST
+    bits.put(static_cast<std::uint32_t>(nibbles - 4), 2);
+    bits.put(lengthLess1, nibbles * 4);
+    bits.put(1, 1);  // ISUNCOMPRESSED
+    bits.align();
+    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+               bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
+  }
+  bits.put(1, 1);  // ISLAST
+  bits.put(1, 1);  // ISLASTEMPTY
+  return out;
+}
+
+std::vector<std::uint8_t> storedForm(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::uint8_t> compressed = compress(bytes);
+  if (compressed.size() * 100 <= bytes.size() * 99) return compressed;
+  return storeUncompressed(bytes);
+}
+
 PackedTables packFiles(std::vector<SourceFile> files) {
   std::sort(files.begin(), files.end(),
             [](const SourceFile& a, const SourceFile& b) { return a.key < b.key; });
@@ -117,7 +174,7 @@ PackedTables packFiles(std::vector<SourceFile> files) {
         if (namesAsset(address)) requirePresent(files, file.key, address);
       }
     }
-    std::vector<std::uint8_t> stored = compress(file.bytes);
+    std::vector<std::uint8_t> stored = storedForm(file.bytes);
     if (!roundTrips(stored, file.bytes))
       throw PackError("Brotli round trip failed for " + file.key);
     tables.entries.push_back({file.key, std::move(stored), file.bytes.size()});

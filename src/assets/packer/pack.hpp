@@ -42,6 +42,15 @@ std::vector<SourceFile> readDirectory(const std::filesystem::path& directory);
 // One Brotli stream, best ratio, window bits 22.
 std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& bytes);
 
+// One Brotli stream, window bits 22, holding the bytes as they are in uncompressed meta-blocks:
+// it decodes at copy speed.
+std::vector<std::uint8_t> storeUncompressed(const std::vector<std::uint8_t>& bytes);
+
+// The stream to keep for a file: Brotli's own when it saves at least 1 %, else the bytes stored
+// uncompressed. Already compressed files (WOFF2 fonts) gain nothing from a second compression
+// but would still pay for its decoding on every request.
+std::vector<std::uint8_t> storedForm(const std::vector<std::uint8_t>& bytes);
+
 // Compresses the files and computes the hash sources: the module scripts that /index.html names
 // (shared by every document) and each document's inline scripts. Throws PackError when there is
 // no /index.html or when a document or style sheet names an /assets/ file that is not there.

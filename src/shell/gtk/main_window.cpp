@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "shell/address.hpp"
+#include "shell/gtk/first_paint_reveal.hpp"
 #include "shell/gtk/gtk_backend.hpp"
 #include "shell/gtk/page_replies.hpp"
 #include "shell/resize_edge.hpp"
@@ -79,6 +80,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::disconnectAll() {
+  reveal_.reset();
   if (window_) g_signal_handlers_disconnect_by_data(window_, this);
   if (webView_) g_signal_handlers_disconnect_by_data(webView_, this);
   if (contentManager_) g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
@@ -88,6 +90,7 @@ void MainWindow::disconnectAll() {
 
 Outcome<bool> MainWindow::build(const WindowSpec& plan) {
   config_ = plan.config;
+  const auto& config = *plan.config;
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   if (!window_) return Failure{"the window could not be created"};
   applyConfig(plan);
@@ -104,15 +107,20 @@ Outcome<bool> MainWindow::build(const WindowSpec& plan) {
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
 
+  if (config.visible) {
+    reveal_ = std::make_unique<FirstPaintReveal>(
+        window_, webView_, contentManager_.get(), plan.firstFrameScript,
+        [this](std::string_view early) { onRevealed(early); });
+  }
   webkit_web_view_load_uri(webView_, plan.startUrl.c_str());
 
-  const auto& config = *plan.config;
   if (config.maximized) gtk_window_maximize(window_);
   if (config.fullscreen) gtk_window_fullscreen(window_);
   if (config.visible) {
+    reveal_->conceal();
     gtk_widget_show_all(GTK_WIDGET(window_));
     updateResizeStrips();
-    if (config.focus) gtk_window_present(window_);
+    if (reveal_->revealed()) onRevealed({});
   } else {
     gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window_)));
   }
@@ -152,7 +160,8 @@ void MainWindow::applyConfig(const WindowSpec& plan) {
   if (config.visibleOnAllWorkspaces) gtk_window_stick(window_);
   gtk_window_set_skip_taskbar_hint(window_, config.skipTaskbar);
   gtk_window_set_accept_focus(window_, config.focusable);
-  gtk_window_set_focus_on_map(window_, config.focus);
+  // A window waiting for its page takes the focus when it shows.
+  gtk_window_set_focus_on_map(window_, config.focus && !config.visible);
   if (config.backgroundColor) paintBackground(GTK_WIDGET(window_), *config.backgroundColor);
   if (plan.icon) {
     if (auto icon = pixbufOf(*plan.icon)) gtk_window_set_icon(window_, icon.get());
@@ -239,6 +248,13 @@ Outcome<bool> MainWindow::makeWebView(const WindowSpec& plan) {
   return true;
 }
 
+void MainWindow::onRevealed(std::string_view early) {
+  updateResizeStrips();
+  if (config_->focus) gtk_window_present(window_);
+  if (!early.empty())
+    backend_.events().diagnostic("window shown before its page drew: " + std::string(early));
+}
+
 void MainWindow::addResizeStrips() {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   for (std::size_t i = 0; i < cursors_.size(); ++i)
@@ -274,8 +290,8 @@ void MainWindow::addResizeStrips() {
 
 // The strips resize the window only while it can be resized: not maximized, not full screen.
 void MainWindow::updateResizeStrips() {
-  const bool resizable =
-      config_->resizable && !(state_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN));
+  const bool resizable = (!reveal_ || reveal_->revealed()) && config_->resizable &&
+                         !(state_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN));
   for (auto* strip : strips_) gtk_widget_set_visible(strip, resizable);
 }
 

@@ -4,7 +4,9 @@
 #include <webkit2/webkit2.h>
 
 #include <array>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/backend.hpp"
@@ -13,6 +15,7 @@
 namespace mirzu::shell::gtk {
 
 class GtkBackend;
+class FirstPaintReveal;
 
 // One top-level window holding one web view, with resize strips along its edges.
 class MainWindow final : public WindowControl {
@@ -52,6 +55,7 @@ class MainWindow final : public WindowControl {
   Outcome<bool> makeWebView(const WindowSpec& plan);
   void addResizeStrips();
   void updateResizeStrips();
+  void onRevealed(std::string_view early);
   void disconnectAll();
 
   static gboolean onPress(GtkWidget*, GdkEventButton* event, gpointer self);
@@ -81,6 +85,7 @@ class MainWindow final : public WindowControl {
   Press lastPress_;
   std::string documentUri_;
   std::vector<WebKitScriptMessageReply*> unanswered_;
+  std::unique_ptr<FirstPaintReveal> reveal_;  // until the window is gone
   bool destroyed_ = false;
 };
 

@@ -1,10 +1,11 @@
 # Writes the injected scripts into a C++ source as raw string literals:
 #   cmake -DOUTPUT=<file.cpp> -DBRIDGE=<bridge.js> -DDRAG_REGION=<drag_region.js>
-#         -DCHANNEL_RELAY=<channel_relay.js> -P embed.cmake
+#         -DCHANNEL_RELAY=<channel_relay.js> -DFIRST_FRAME=<first_frame.js> -P embed.cmake
 file(READ ${BRIDGE} bridge)
 file(READ ${DRAG_REGION} drag_region)
 file(READ ${CHANNEL_RELAY} channel_relay)
-foreach(text IN ITEMS "${bridge}" "${drag_region}" "${channel_relay}")
+file(READ ${FIRST_FRAME} first_frame)
+foreach(text IN ITEMS "${bridge}" "${drag_region}" "${channel_relay}" "${first_frame}")
   string(FIND "${text}" ")mirzu_js\"" clash)
   if(NOT clash EQUAL -1)
     message(FATAL_ERROR "an injected script contains the literal's closing delimiter")
@@ -26,6 +27,10 @@ std::string_view dragRegionScript() {
 
 std::string_view channelRelayScriptTemplate() {
   return R\"mirzu_js(${channel_relay})mirzu_js\";
+}
+
+std::string_view firstFrameScript() {
+  return R\"mirzu_js(${first_frame})mirzu_js\";
 }
 
 }  // namespace mirzu::shell

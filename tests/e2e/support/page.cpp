@@ -30,17 +30,25 @@ int darkestIn(XConnection& x, Window window, int left, int top, int width, int h
   return shot ? shot->darkest() : 255;
 }
 
+bool titleBarPainted(const Shot& crop) {
+  constexpr int kLightFrom = 150, kDarkTo = 110, kLeastInk = 10;
+  long light = 0, dark = 0;
+  for (int y = 0; y < crop.height(); ++y) {
+    for (int x = 0; x < crop.width(); ++x) {
+      const int grey = crop.at(crop.left() + x, crop.top() + y).grey();
+      light += grey >= kLightFrom ? 1 : 0;
+      dark += grey <= kDarkTo ? 1 : 0;
+    }
+  }
+  const long all = long{crop.width()} * crop.height();
+  const long ground = std::max(light, dark), ink = std::min(light, dark);
+  return ground * 10 >= all * 6 && ink >= kLeastInk;
+}
+
 void waitForPaint(XConnection& x, Window window) {
-  // The app name's ink beside the bar's own surface. A window that nothing has drawn into yet can
-  // read as one flat colour, black on a bare X server: dark, but no paint.
   const auto painted = [&] {
-    const auto shot = x.shot(window, 10, 8, 120, 20);
-    if (!shot) return false;
-    int lightest = 0;
-    for (int y = shot->top(); y < shot->top() + shot->height(); ++y)
-      for (int column = shot->left(); column < shot->left() + shot->width(); ++column)
-        lightest = std::max(lightest, shot->at(column, y).grey());
-    return shot->darkest() < 120 && lightest - shot->darkest() >= 80;
+    const auto crop = x.shot(window, kNameLeft, kNameTop, kNameWidth, kNameHeight);
+    return crop && titleBarPainted(*crop);
   };
   if (!waitUntil(painted, 60s)) throw std::runtime_error("the page did not paint its title bar");
 }

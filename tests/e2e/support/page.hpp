@@ -39,7 +39,15 @@ struct InkRun {
 // The darkest grey level (0..255) in a region of the window; 255 when it cannot be read.
 int darkestIn(XConnection& x, Window window, int left, int top, int width, int height);
 
-// Waits until the page has painted its title bar: the app name's ink appears on the bar.
+// The title bar's left end, where the app's mark and name are drawn, in window coordinates.
+inline constexpr int kNameLeft = 10, kNameTop = 8, kNameWidth = 120, kNameHeight = 20;
+
+// The page has painted its title bar: the crop around the app's name is mostly of one tone (light
+// paper or a dark bar) with some ink of the other. A window that has not drawn yet (black, or
+// whatever was on the screen) and a bare background both fail.
+bool titleBarPainted(const Shot& nameCrop);
+
+// Waits until the page has painted its title bar.
 void waitForPaint(XConnection& x, Window window);
 
 // The dark theme: dark ink across the title bar's spacer and a dark desk margin.

@@ -6,6 +6,8 @@
 #include <X11/extensions/XTest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 
@@ -86,6 +88,33 @@ long Shot::differingPixels(const Shot& other) const {
     for (int x = 0; x < width(); ++x)
       if (XGetPixel(image_.get(), x, y) != XGetPixel(other.image_.get(), x, y)) ++count;
   return count;
+}
+
+bool Shot::samePixels(const Shot& other) const {
+  const XImage& a = *image_;
+  const XImage& b = *other.image_;
+  if (a.width != b.width || a.height != b.height || a.bits_per_pixel != b.bits_per_pixel)
+    return false;
+  const std::size_t rowBytes = static_cast<std::size_t>(a.width) * a.bits_per_pixel / 8;
+  for (int y = 0; y < a.height; ++y) {
+    if (std::memcmp(a.data + std::ptrdiff_t{y} * a.bytes_per_line,
+                    b.data + std::ptrdiff_t{y} * b.bytes_per_line, rowBytes) != 0)
+      return false;
+  }
+  return true;
+}
+
+void Shot::writePpm(const std::string& path) const {
+  std::ofstream out(path, std::ios::binary);
+  out << "P6\n" << width() << " " << height() << "\n255\n";
+  for (int y = 0; y < height(); ++y) {
+    for (int x = 0; x < width(); ++x) {
+      const Rgb pixel = at(left_ + x, top_ + y);
+      out.put(static_cast<char>(pixel.red))
+          .put(static_cast<char>(pixel.green))
+          .put(static_cast<char>(pixel.blue));
+    }
+  }
 }
 
 XConnection::XConnection(const std::string& displayName)

@@ -47,6 +47,11 @@ class Shot {
   int darkest() const;
   // Counts the pixels that differ from another shot of the same size.
   long differingPixels(const Shot& other) const;
+  // Every pixel the same as in another shot of the same size; a byte comparison, fast enough to
+  // run on every sample.
+  bool samePixels(const Shot& other) const;
+  // Writes the shot as a binary PPM, for a person to look at when a test fails.
+  void writePpm(const std::string& path) const;
 
  private:
   struct Free {

@@ -109,3 +109,47 @@ TEST(ReadDirectory, RefusesAnEmptyOrMissingDirectory) {
 
 }  // namespace
 }  // namespace mirzu::assets::packer
+
+namespace mirzu::assets::packer {
+namespace {
+
+// Bytes no compressor can shrink, the same on every run.
+std::vector<std::uint8_t> noise(std::size_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (auto& byte : bytes) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    byte = static_cast<std::uint8_t>(state >> 56);
+  }
+  return bytes;
+}
+
+TEST(StoreUncompressed, DecodesToTheSameBytesAtEveryMetaBlockLengthCoding) {
+  // Around the 4-, 5- and 6-nibble lengths and the largest meta-block.
+  const std::size_t sizes[] = {
+      0, 1, 65536, 65537, 1u << 20, (1u << 20) + 1, 1u << 24, (1u << 24) + 5};
+  for (const std::size_t size : sizes) {
+    const auto bytes = noise(size);
+    const auto stored = storeUncompressed(bytes);
+    const auto decoded = decodeStored(stored, size);
+    ASSERT_TRUE(decoded.has_value()) << size;
+    EXPECT_TRUE(*decoded == bytes) << size;
+    const std::size_t blocks = (size + (1u << 24) - 1) >> 24;
+    EXPECT_LE(stored.size(), size + 1 + 4 * blocks + 1) << size;
+  }
+}
+
+TEST(StoredForm, KeepsBrotliOnlyWhereItPays) {
+  const auto incompressible = noise(20000);
+  const auto stored = storedForm(incompressible);
+  EXPECT_EQ(stored, storeUncompressed(incompressible));
+
+  const std::string text(20000, 'a');
+  const std::vector<std::uint8_t> compressible(text.begin(), text.end());
+  const auto small = storedForm(compressible);
+  EXPECT_LT(small.size(), 100u);
+  EXPECT_EQ(decodeStored(small), compressible);
+}
+
+}  // namespace
+}  // namespace mirzu::assets::packer

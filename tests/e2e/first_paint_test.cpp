@@ -1,0 +1,118 @@
+// The window never shows anything unfinished: sampled from the launch on, every frame of the
+// window's place on the screen shows either what was there before the app started or the
+// settled page, in both themes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "local_storage.hpp"
+#include "page.hpp"
+#include "session.hpp"
+#include "wait.hpp"
+
+namespace mirzu::e2e {
+namespace {
+
+enum class Theme { Paper, Dark };
+
+constexpr int kWindowWidth = 1100, kWindowHeight = 700;
+
+// One distinct picture of the screen and when it was first seen, from the launch.
+struct Frame {
+  Shot shot;
+  milliseconds seen;
+};
+
+class FirstPaint : public ::testing::TestWithParam<Theme> {
+ protected:
+  // A profile whose stored choice is the dark theme, made through the page's own switch.
+  void storeDarkTheme() {
+    auto run = session.start();
+    auto driver = session.driver(run.window);
+    driver.click({200, driver.geometry().height - 84});
+    ASSERT_TRUE(waitUntil([&] { return looksDark(session.x(), run.window); }, 10s))
+        << "the theme switch did not turn the page dark";
+    ASSERT_TRUE(storageQuiet(session.profile().data(), 1500ms))
+        << "local storage never came to rest";
+    driver.click({driver.geometry().width - 20, kBarY});
+    const ExitStatus status = run.app->waitExit(10s);
+    ASSERT_TRUE(status.exitedWith(0)) << "close: " << status.describe();
+  }
+
+  // Samples the screen every few milliseconds until the app's window is up and the picture has
+  // not changed for a while; keeps each distinct picture.
+  std::vector<Frame> sampleLaunch() {
+    XConnection& x = session.x();
+    std::vector<Frame> frames;
+    const auto start = Clock::now();
+    // Where the centred window will be, with a margin: less for the server to copy, so the
+    // sampling leaves the app more of a small machine.
+    constexpr int kMargin = 40;
+    const int left = (VirtualDisplay::kWidth - kWindowWidth) / 2 - kMargin;
+    const int top = (VirtualDisplay::kHeight - kWindowHeight) / 2 - kMargin;
+    auto sample = [&] {
+      auto shot =
+          x.shot(x.root(), left, top, kWindowWidth + 2 * kMargin, kWindowHeight + 2 * kMargin);
+      if (!shot) throw std::runtime_error("the screen could not be read");
+      return std::move(*shot);
+    };
+    frames.push_back({sample(), 0ms});
+    app = std::make_unique<App>(session.profile(), session.display().name());
+    auto changed = Clock::now();
+    bool windowUp = false;
+    const bool settled = waitUntil(
+        [&] {
+          if (!app->running()) throw std::runtime_error("the app ended:\n" + app->output());
+          Shot shot = sample();
+          const auto now = Clock::now();
+          if (!shot.samePixels(frames.back().shot)) {
+            frames.push_back(
+                {std::move(shot), std::chrono::duration_cast<milliseconds>(now - start)});
+            changed = now;
+            if (frames.size() > 200) throw std::runtime_error("the screen never settled");
+          }
+          windowUp = windowUp || !x.viewableWindowsNamed("Mirzu", app->pid()).empty();
+          return windowUp && frames.size() > 1 && now - changed >= 1500ms;
+        },
+        90s, 2ms);
+    if (!settled) throw std::runtime_error("the window never settled:\n" + app->output());
+    return frames;
+  }
+
+  Session session;
+  std::unique_ptr<App> app;
+};
+
+TEST_P(FirstPaint, EveryFrameShowsNothingOrTheFinishedPage) {
+  const bool dark = GetParam() == Theme::Dark;
+  if (dark) storeDarkTheme();
+  if (HasFatalFailure()) return;
+  session.x().movePointer({0, 0});  // no hover state to change the page after it shows
+
+  const std::vector<Frame> frames = sampleLaunch();
+  const Window window = app->waitWindow(session.x());
+  ASSERT_EQ(looksDark(session.x(), window), dark) << "the settled page is in the wrong theme";
+
+  const Shot& before = frames.front().shot;
+  const Shot& finished = frames.back().shot;
+  const std::string name = dark ? "dark" : "paper";
+  for (std::size_t i = 1; i + 1 < frames.size(); ++i) {
+    const Frame& frame = frames[i];
+    if (frame.shot.samePixels(before) || frame.shot.samePixels(finished)) continue;
+    const std::string file = "first-paint-" + name + "-" + std::to_string(i) + ".ppm";
+    frame.shot.writePpm(file);
+    ADD_FAILURE() << "frame " << i << " of " << frames.size() << ", seen " << frame.seen.count()
+                  << " ms after the launch, is neither the empty screen nor "
+                  << "the finished page: " << frame.shot.differingPixels(finished)
+                  << " pixels differ from the page; saved as " << file;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, FirstPaint, ::testing::Values(Theme::Paper, Theme::Dark),
+                         [](const auto& info) {
+                           return info.param == Theme::Dark ? "Dark" : "Paper";
+                         });
+
+}  // namespace
+}  // namespace mirzu::e2e
