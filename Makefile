@@ -23,11 +23,23 @@ windows: build
 run: build
 	@scripts/run-app
 
+# After the dev and Windows suites, `make test` runs every other preset README names, one after the
+# other (they share the front end's output folder): the release build and its unit tests, the C++
+# suites under AddressSanitizer and UBSan, then the concurrency suites under ThreadSanitizer and
+# each fuzz target for a fixed time from its seeds (these two build only their own targets). The
+# first failure ends the run.
+CHECK_PRESETS := release asan tsan fuzz
+
 # Every test runs once: one that fails only under load is a fault to find, never to retry. The
 # Windows suites run under Wine after the host's.
 test: build windows
 	@ctest --preset dev -j $(JOBS)
 	@ctest --preset windows -j $(JOBS)
+	@for preset in $(CHECK_PRESETS); do \
+	  echo "make test: the $$preset preset"; \
+	  cmake --preset $$preset >/dev/null && cmake --build --preset $$preset -j $(JOBS) && \
+	    ctest --preset $$preset -j $(JOBS) || exit 1; \
+	done
 
 # The Debian package, build/mirzu_<version>_<arch>.deb, made by CPack from the installed layout.
 package: build
@@ -46,4 +58,4 @@ format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
 
 clean:
-	rm -rf build build-windows src/dist
+	rm -rf build build-windows build-release build-asan build-tsan build-fuzz src/dist

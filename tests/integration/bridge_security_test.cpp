@@ -2,6 +2,8 @@
 // key, never act for the window's document, never make the host read without bound.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -203,6 +205,7 @@ TEST_F(ShellIntegration, TheFallbackChannelWorksFromTheShellsWorldAndHoldsAFlood
 
     // A flood of wrong-key messages: a bounded number held, a bounded number of lines.
     diagnostics_.clear();
+    const auto floodStart = std::chrono::steady_clock::now();
     EXPECT_EQ(runInPage(window.webView(),
                         "for (let i = 0; i < 2000; ++i) window.webkit.messageHandlers.mirzuIpc"
                         ".postMessage({cmd: 'window|close', key: 'ABCDEFGHIJ0123456789'});"
@@ -220,7 +223,12 @@ TEST_F(ShellIntegration, TheFallbackChannelWorksFromTheShellsWorldAndHoldsAFlood
         "Command window|internal_toggle_maximize not allowed by ACL");
     EXPECT_LE(window.heldReplies(), gtk::MainWindow::kMostHeldReplies);
     EXPECT_GE(window.heldReplies(), 1u);
-    EXPECT_LT(diagnostics_.size(), 20u);
+    // At most the first few lines and one summary line for each second the flood lasted (a slow,
+    // sanitized build takes several), never a line per message.
+    const auto floodSeconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                  std::chrono::steady_clock::now() - floodStart)
+                                  .count();
+    EXPECT_LE(diagnostics_.size(), (static_cast<std::size_t>(floodSeconds) + 2) * 6);
     EXPECT_NE(this->window(), nullptr);
   });
 }

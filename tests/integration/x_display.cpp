@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 XDisplay::XDisplay() {
   int pipeFds[2];
@@ -22,14 +24,21 @@ XDisplay::XDisplay() {
     _exit(127);
   }
   close(pipeFds[1]);
-  char buffer[32] = {};
-  const ssize_t got = read(pipeFds[0], buffer, sizeof buffer - 1);
+  // Xvfb writes the number and the newline separately, and ends itself if the pipe is closed
+  // before the newline is written: read the whole line.
+  std::string number;
+  char buffer[32];
+  while (number.find('\n') == std::string::npos) {
+    const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    number.append(buffer, static_cast<std::size_t>(got));
+  }
   close(pipeFds[0]);
-  if (got <= 0) {
+  if (number.find('\n') == std::string::npos) {
     std::fprintf(stderr, "Xvfb did not start\n");
     std::abort();
   }
-  name_ = ":" + std::to_string(std::atoi(buffer));
+  name_ = ":" + std::to_string(std::atoi(number.c_str()));
 }
 
 XDisplay::~XDisplay() {

@@ -1,0 +1,42 @@
+// Leaks on purpose from the program's own code, or overflows a signed integer, as its argument
+// says. Under the sanitizer settings of the test suites each must be reported, and the overflow
+// must end the run.
+#include <glib-object.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Opaque to the optimiser, so the leaked pointer cannot be proven unused and dropped.
+void* volatile lastLeak = nullptr;
+
+void keep(void* pointer) {
+  lastLeak = pointer;
+  lastLeak = nullptr;
+}
+
+int overflowed(int value) {
+  return value + 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  const char* kind = argv[1];
+  if (std::strcmp(kind, "new") == 0) {
+    keep(new int[8]);
+  } else if (std::strcmp(kind, "g_strdup") == 0) {
+    keep(g_strdup("through GLib"));
+  } else if (std::strcmp(kind, "g_object") == 0) {
+    keep(g_object_new(G_TYPE_OBJECT, nullptr));
+  } else if (std::strcmp(kind, "signed_overflow") == 0) {
+    std::printf("%d\n", overflowed(argc == 2 ? INT_MAX : 0));
+    std::printf("went on after undefined behaviour\n");
+  } else {
+    return 2;
+  }
+  return 0;
+}
