@@ -2,9 +2,10 @@
 // it. Finished: the document has loaded, and then two frames in a row begin with nothing changed
 // in the document since the frame before, no font still loading and nothing animating; the
 // report goes at the start of the frame after those, when they are surely drawn. (One still
-// frame is not enough: a late font subset or style change can still land in the next.) Layout
-// that settles through a resize observer and a second render is waited out that way, without the
-// shell knowing the page. A page that never keeps still is shown after `framesAtMost` frames:
+// frame is not enough: a late font subset or style change can still land in the next.) A frame
+// counts as still only once the tasks it queued have run too, so layout that settles through a
+// resize observer and a second render is waited out, without the shell knowing the page, however
+// slowly the machine runs them. A page that never keeps still is shown after `framesAtMost` frames:
 // counted in frames, so a slow machine waits longer rather than showing less.
 // It runs in the shell's own script world, out of the page's reach. The report is a request on
 // the shell's own scheme that carries nothing; the shell acts on the first one only and answers
@@ -33,18 +34,46 @@
     (fonts && fonts.status === 'loading') ||
     (animations ? animations.call(document).some((a) => a.playState === 'running') : false);
 
+  // Runs `then` once the tasks queued so far have run (messages keep their order). Twice over, it
+  // also outlasts what this frame's own rendering queued: a resize observer's callback that asks
+  // for a second render is only called after the frame's callbacks, this one's among them.
+  const channel = new MessageChannel();
+  let queued = null;
+  channel.port1.onmessage = () => {
+    const then = queued;
+    queued = null;
+    if (then) then();
+  };
+  const afterQueuedTasks = (then) => {
+    queued = then;
+    channel.port2.postMessage(0);
+  };
+
   let stillFrames = 0;
   let frames = 0;
-  const onFrame = () => {
-    stillFrames = changed || busy() ? 0 : stillFrames + 1;
-    changed = false;
-    frames += 1;
+  const goOn = () => {
     if (stillFrames < stillFramesNeeded && frames < framesAtMost) {
       nextFrame(onFrame);
       return;
     }
     watcher.disconnect();
     nextFrame(report);
+  };
+  const onFrame = () => {
+    frames += 1;
+    if (changed || busy()) {
+      stillFrames = 0;
+      changed = false;
+      goOn();
+      return;
+    }
+    afterQueuedTasks(() =>
+      afterQueuedTasks(() => {
+        stillFrames = changed || busy() ? 0 : stillFrames + 1;
+        changed = false;
+        goOn();
+      }),
+    );
   };
   window.addEventListener('load', () => nextFrame(onFrame), { once: true });
 })();
