@@ -178,9 +178,10 @@ TEST_F(MainWindowTest, BeginDragMovesTheWindowWithTheHeldButton) {
   up.type = INPUT_MOUSE;
   up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(1, &up, sizeof up);
+  // The loop may end on the nudge one pixel short, whichever of the two moves it saw last.
   const RECT after = windowRect(window_);
-  EXPECT_EQ(after.left, before.left + 40);
-  EXPECT_EQ(after.top, before.top + 25);
+  EXPECT_NEAR(after.left, before.left + 40, 1);
+  EXPECT_NEAR(after.top, before.top + 25, 1);
 }
 
 TEST_F(MainWindowTest, BeginDragAfterTheButtonIsUpDoesNothing) {
