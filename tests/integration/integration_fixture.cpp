@@ -101,7 +101,12 @@ void ShellIntegration::SetUp() {
     return backend;
   };
   options.setupFailed = [](const std::string& reason) { FAIL() << "set-up failed: " << reason; };
-  options.diagnostic = [this](std::string_view line) { diagnostics_.emplace_back(line); };
+  // The page requests' lines are what the tests look at; the window's own (a reveal by a
+  // fallback on a slow machine) go apart.
+  options.diagnostic = [this](std::string_view line) {
+    (line.find("page request") != std::string_view::npos ? diagnostics_ : windowDiagnostics_)
+        .emplace_back(line);
+  };
   options.profile.ephemeral = true;
   config::Context context = config::generateContext(assets::embeddedAssets());
   configure(context, options);

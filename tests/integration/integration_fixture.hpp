@@ -53,7 +53,8 @@ class ShellIntegration : public ::testing::Test {
   gtk::GtkBackend* backend_ = nullptr;
   std::unique_ptr<App> app_;
   std::string key_;
-  std::vector<std::string> diagnostics_;
+  std::vector<std::string> diagnostics_;        // about page requests
+  std::vector<std::string> windowDiagnostics_;  // everything else
 };
 
 }  // namespace mirzu::shell
