@@ -1,8 +1,11 @@
 // Shows the main window through the Win32 backend, without a web view, and carries out the four
 // window operations on request: the test seam of tests/windows/window_test.cpp. A message-only
 // window of class "MirzuTestSeam" takes WM_APP + the operation's number; the main window's
-// property "MirzuMoveLoops" counts the system move loops it has entered.
+// property "MirzuMoveLoops" counts the system move loops it has entered, and "MirzuMoveFrom"
+// holds the point that the last one was started from (bit 32 set, the point's lParam below).
 #include <windows.h>
+
+#include <cstdint>
 
 #include "assets/asset_table.hpp"
 #include "config/context.hpp"
@@ -45,6 +48,12 @@ HWND mainWindowHandle = nullptr;
 
 LRESULT CALLBACK watchMoveLoops(int code, WPARAM wParam, LPARAM lParam) {
   const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->hwnd == mainWindowHandle && sent->message == WM_NCLBUTTONDOWN &&
+      sent->wParam == HTCAPTION) {
+    const auto point = static_cast<std::uint32_t>(sent->lParam);
+    SetPropW(sent->hwnd, L"MirzuMoveFrom",
+             reinterpret_cast<HANDLE>((std::uintptr_t{1} << 32) | point));
+  }
   if (code == HC_ACTION && sent->hwnd == mainWindowHandle && sent->message == WM_ENTERSIZEMOVE) {
     const auto loops = reinterpret_cast<std::uintptr_t>(GetPropW(sent->hwnd, L"MirzuMoveLoops"));
     SetPropW(sent->hwnd, L"MirzuMoveLoops", reinterpret_cast<HANDLE>(loops + 1));

@@ -2,6 +2,7 @@
 // through the Win32 backend, and this test reads and drives it from outside.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <windowsx.h>
 
 #include "program_under_test.hpp"
 
@@ -156,7 +157,25 @@ TEST_F(MainWindowTest, MinimizesAndTogglesMaximizeLeavingTheTaskbarVisible) {
 TEST_F(MainWindowTest, BeginDragMovesTheWindowWithTheHeldButton) {
   const RECT before = windowRect(window_);
   const POINT press{before.left + 300, before.top + 16};
-  SetCursorPos(press.x, press.y);
+  // Wine answers GetCursorPos from its own record for 100 ms after a change, and from the display
+  // after that; its move loop reads the display. A warp that the display refused or has not done
+  // yet (a grab of the previous host, a loaded machine) would start the loop from the pointer's
+  // old place, so the press waits until the display has the pointer at the press point.
+  constexpr ULONGLONG kRecordLife = 150;
+  ULONGLONG warped = 0;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        if (GetTickCount64() - warped <= kRecordLife) return false;
+        POINT now{};
+        GetCursorPos(&now);
+        if (now.x == press.x && now.y == press.y) return true;
+        SetCursorPos(press.x - 1, press.y);
+        SetCursorPos(press.x, press.y);
+        warped = GetTickCount64();
+        return false;
+      },
+      kPatience))
+      << "the display never took the pointer to the press point";
   INPUT down{};
   down.type = INPUT_MOUSE;
   down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
@@ -165,23 +184,37 @@ TEST_F(MainWindowTest, BeginDragMovesTheWindowWithTheHeldButton) {
   ASSERT_TRUE(waitUntil([&] { return GetPropW(window_, L"MirzuMoveLoops") != nullptr; }, kPatience))
       << "the system's move loop did not start";
 
-  // The loop may take the pointer's position only after its first move: move the pointer onto
-  // the target again until the window has followed it.
+  // The loop starts from the pointer as the host read it at the request: under a loaded Wine
+  // that reading may come from a display that has not yet taken the pointer's last warps, so the
+  // window is held to the start point the host passed, which must lie on the window.
+  const auto from = reinterpret_cast<std::uintptr_t>(GetPropW(window_, L"MirzuMoveFrom"));
+  ASSERT_NE(from, 0u) << "the loop was not started as a press on the caption";
+  const POINT start{GET_X_LPARAM(static_cast<LPARAM>(from & 0xffffffff)),
+                    GET_Y_LPARAM(static_cast<LPARAM>(from & 0xffffffff))};
+  EXPECT_TRUE(PtInRect(&before, start)) << start.x << "," << start.y;
+
+  // The loop takes only a move that changes the position: each try goes a pixel short along x
+  // first, until the window has followed.
+  const POINT target{press.x + 40, press.y + 25};
+  const POINT expected{before.left + target.x - start.x, before.top + target.y - start.y};
   EXPECT_TRUE(waitUntil(
       [&] {
-        SetCursorPos(press.x + 39, press.y + 24);
-        SetCursorPos(press.x + 40, press.y + 25);
-        return windowRect(window_).left == before.left + 40;
+        SetCursorPos(target.x - 1, target.y);
+        SetCursorPos(target.x, target.y);
+        const RECT now = windowRect(window_);
+        return now.left == expected.x && now.top == expected.y;
       },
-      kPatience));
+      kPatience))
+      << "the window stayed at " << windowRect(window_).left << "," << windowRect(window_).top;
   INPUT up{};
   up.type = INPUT_MOUSE;
   up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(1, &up, sizeof up);
   // The loop may end on the nudge one pixel short, whichever of the two moves it saw last.
   const RECT after = windowRect(window_);
-  EXPECT_NEAR(after.left, before.left + 40, 1);
-  EXPECT_NEAR(after.top, before.top + 25, 1);
+  EXPECT_NEAR(after.left, expected.x, 1);
+  EXPECT_EQ(after.top, expected.y);
+  EXPECT_EQ(after.right - after.left, 1100) << "moved, not resized";
 }
 
 TEST_F(MainWindowTest, BeginDragAfterTheButtonIsUpDoesNothing) {
