@@ -46,6 +46,19 @@ CommandRun run(const std::string& command) {
   return result;
 }
 
+// CMake wraps a message's lines at a width, so where a break falls depends on the paths in it.
+std::string withBreaksJoined(std::string_view text) {
+  std::string joined;
+  for (const char c : text) {
+    const bool space = c == ' ' || c == '\n' || c == '\t';
+    if (!space)
+      joined += c;
+    else if (!joined.empty() && joined.back() != ' ')
+      joined += ' ';
+  }
+  return joined;
+}
+
 std::string quoted(const fs::path& path) {
   return "'" + path.string() + "'";
 }
@@ -135,7 +148,8 @@ TEST(ConfigurationBuild, RefusesAFrontEndFolderThatIsNotOneOfItsOwn) {
                                              std::string("\"frontendDist\": \"") + folder + "\""));
     const CommandRun configured = project.configure(project.root() / "build-refused");
     EXPECT_NE(configured.status, 0);
-    EXPECT_NE(configured.output.find("build.frontendDist: \"" + std::string(folder) + "\""),
+    EXPECT_NE(withBreaksJoined(configured.output)
+                  .find("build.frontendDist: \"" + std::string(folder) + "\""),
               std::string::npos)
         << configured.output;
   }
