@@ -47,8 +47,16 @@ describe("the desk in the window", () => {
             log.removed += [...record.removedNodes].filter((n) => n instanceof HTMLElement && n.tagName === "SECTION").length;
           }
         }).observe(desk, { childList: true, attributes: true, attributeFilter: ["class"], attributeOldValue: true });
-        // A second observer of the same element sees the same size changes as the desk's own.
-        new ResizeObserver(() => log.sizeChanges.push(performance.now())).observe(desk);
+        // A second observer of the same element sees the same size changes as the desk's own. Its
+        // first notice only reports the size it found: the desk may still be in the still state of
+        // its own first measure, which began earlier, so only real changes are logged.
+        let lastSize = `${desk.clientWidth}x${desk.clientHeight}`;
+        new ResizeObserver(() => {
+          const size = `${desk.clientWidth}x${desk.clientHeight}`;
+          if (size === lastSize) return;
+          lastSize = size;
+          log.sizeChanges.push(performance.now());
+        }).observe(desk);
       });
       for (let step = 0; step < 50; step++) {
         await page.setViewportSize({ width: 900 + (step % 10) * 23, height: 600 + (step % 7) * 11 });
@@ -64,8 +72,9 @@ describe("the desk in the window", () => {
       );
       expect(log.sizeChanges.length).toBeGreaterThan(1);
       for (const end of log.stillEnds) {
-        const latestChange = Math.max(...log.sizeChanges.filter((change) => change <= end));
-        expect(end - latestChange).toBeGreaterThanOrEqual(75);
+        const changesBefore = log.sizeChanges.filter((change) => change <= end);
+        if (changesBefore.length === 0) continue;
+        expect(end - Math.max(...changesBefore)).toBeGreaterThanOrEqual(75);
       }
       expect(Math.max(...log.stillEnds)).toBeGreaterThan(Math.max(...log.sizeChanges));
 
