@@ -40,13 +40,6 @@ const highlighted = (page: Page) =>
 const text = (page: Page, selector: string) =>
   page.evaluate((s) => document.querySelector(s)?.textContent ?? null, selector);
 
-// The page's fake clock runs along with real time after installing; stop it a second
-// ahead (firing what falls due on the way, the desk's still timer among them) so that
-// only runFor moves it.
-async function freezeClock(page: Page) {
-  await holdClock(page);
-}
-
 const inlineRect = (page: Page, index: number) =>
   page.evaluate((i) => {
     const { left, top, width, height } = document.querySelectorAll<HTMLElement>(".ql-desk > section")[i]!.style;
@@ -130,7 +123,7 @@ describe("the frames", () => {
     });
     try {
       await mounted(page);
-      await freezeClock(page);
+      await holdClock(page);
       expect(await page.evaluate(() => document.querySelector(".ql-desk")!.className)).toBe("ql-desk");
 
       await press(page, "Timers");
@@ -178,7 +171,7 @@ describe("the frames", () => {
     });
     try {
       await mounted(page);
-      await freezeClock(page);
+      await holdClock(page);
       const before = await page.evaluate(() => document.querySelector(".ql-desk")!.innerHTML);
       await press(page, "Problems");
       await page.clock.runFor(10);
