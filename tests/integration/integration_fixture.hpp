@@ -17,7 +17,7 @@
 
 #include "config/context.hpp"
 #include "shell/app.hpp"
-#include "shell/gtk/gtk_backend.hpp"
+#include "shell/gtk/backend.hpp"
 #include "shell/gtk/main_window.hpp"
 
 namespace mirzu::shell {

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "shell/address.hpp"
-#include "shell/gtk/first_paint_reveal.hpp"
-#include "shell/gtk/gtk_backend.hpp"
+#include "shell/gtk/first_frame.hpp"
+#include "shell/gtk/backend.hpp"
 #include "shell/gtk/page_replies.hpp"
 #include "shell/resize_edge.hpp"
 #include "url/url.hpp"

@@ -2,7 +2,7 @@
 
 #include <libsoup/soup.h>
 
-#include "shell/gtk/gtk_backend.hpp"
+#include "shell/gtk/backend.hpp"
 #include "shell/gtk/main_window.hpp"
 
 namespace mirzu::shell::gtk {
