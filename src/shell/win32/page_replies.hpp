@@ -4,8 +4,8 @@
 
 #include "shell/backend.hpp"
 #include "shell/intercepted_request.hpp"
-#include "shell/win32/com_ptr.hpp"
-#include "shell/win32/webview_api.hpp"
+#include "shell/win32/com/ptr.hpp"
+#include "shell/win32/com/webview_api.hpp"
 
 namespace mirzu::shell::win32 {
 
