@@ -205,12 +205,12 @@ Outcome<bool> MainWindow::makeWebView(const WindowSpec& plan) {
                  {&plan.channelRelayScript, world.c_str()}};
   for (const auto& [source, worldName] : scripts) {
     WebKitUserScript* script =
-        worldName ? webkit_user_script_new_for_world(
-                        source->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, worldName, nullptr, nullptr)
-                  : webkit_user_script_new(source->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                           nullptr);
+        worldName
+            ? webkit_user_script_new_for_world(
+                  source->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, worldName, nullptr, nullptr)
+            : webkit_user_script_new(source->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(contentManager_.get(), script);
     webkit_user_script_unref(script);
   }
