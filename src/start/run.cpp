@@ -9,13 +9,13 @@
 
 #include "assets/asset_table.hpp"
 #include "config/context.hpp"
-#include "start/named_thread.hpp"
-#include "start/startup_report.hpp"
 #include "platform/fault.hpp"
 #include "shell/app.hpp"
 #include "shell/builder.hpp"
 #include "shell/profile.hpp"
 #include "shell/profile_folders.hpp"
+#include "start/named_thread.hpp"
+#include "start/startup_report.hpp"
 
 namespace mirzu::start {
 namespace {
@@ -60,7 +60,7 @@ int run() {
       shell::usableProfile(shell::profileFoldersFor(context->config.identifier), writeDiagnostic);
 
   auto app = shell::App::build(std::move(builder), std::move(*context), std::move(options));
-  if (!app.ok()) failStartup(kStartFailure, app.error().reason);
+  if (!app.has_value()) failStartup(kStartFailure, app.error().reason);
   return app.value()->run();
 }
 

@@ -27,21 +27,22 @@ class WebViewContent final : public WindowContent {
 
 }  // namespace
 
-Outcome<bool> attachWebView(MainWindow& window, const WindowSpec& plan, const InstalledRuntime&,
-                            ShellEvents& events) {
+std::expected<void, Failure> attachWebView(MainWindow& window, const WindowPlan& plan,
+                                           const InstalledRuntime&, ShellEvents& events) {
   // The control lives in the main thread's single-threaded apartment. Kept for the process's life.
   const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (FAILED(apartment))
-    return Failure{"the main thread could not join a COM apartment: " + describeHresult(apartment)};
+    return failed(FailureCode::WebViewUnavailable,
+                  "the main thread could not join a COM apartment: " + describeHresult(apartment));
   auto create = findWebViewLoader();
-  if (!create.ok()) return Failure{create.error().reason};
+  if (!create.has_value()) return std::unexpected(create.error());
   auto host = WebViewHost::create(create.value(), window.handle(), window.id(), plan, events);
-  if (!host.ok()) return Failure{host.error().reason};
+  if (!host.has_value()) return std::unexpected(host.error());
   auto frame = ResizeFrame::create(window, plan.config->resizable);
-  if (!frame.ok()) return Failure{frame.error().reason};
+  if (!frame.has_value()) return std::unexpected(frame.error());
   window.attach(
       std::make_unique<WebViewContent>(std::move(host.value()), std::move(frame.value())));
-  return true;
+  return {};
 }
 
 }  // namespace mirzu::shell::win32

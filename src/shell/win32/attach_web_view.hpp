@@ -10,7 +10,7 @@ namespace mirzu::shell::win32 {
 // window exists and the runtime has been found, before the window is shown. It makes the web
 // view fill the window, serves the asset origin and page requests through `events`, and keeps
 // whatever it makes alive as long as the window. A failure ends start-up with its reason.
-Outcome<bool> attachWebView(MainWindow& window, const WindowSpec& plan,
-                            const InstalledRuntime& runtime, ShellEvents& events);
+std::expected<void, Failure> attachWebView(MainWindow& window, const WindowPlan& plan,
+                                           const InstalledRuntime& runtime, ShellEvents& events);
 
 }  // namespace mirzu::shell::win32

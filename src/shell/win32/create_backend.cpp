@@ -2,9 +2,9 @@
 
 namespace mirzu::shell {
 
-Outcome<std::unique_ptr<Backend>> createPlatformBackend(ShellEvents& events) {
+std::expected<std::unique_ptr<Backend>, Failure> createPlatformBackend(ShellEvents& events) {
   auto backend = win32::Win32Backend::open(events);
-  if (!backend.ok()) return backend.error();
+  if (!backend.has_value()) return std::unexpected(backend.error());
   return std::unique_ptr<Backend>(std::move(backend.value()));
 }
 

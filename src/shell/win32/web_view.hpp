@@ -22,9 +22,9 @@ class WebViewHost final : public WindowContent {
   // environment on the profile folder, the controller, its settings, the request filters and the
   // two scripts, then the first navigation. The window's thread pumps its messages meanwhile, as
   // the control completes each step from the message loop. A failure says which step gave up.
-  static Outcome<std::unique_ptr<WebViewHost>> create(api::CreateEnvironmentWithOptions create,
-                                                      HWND window, WindowId id,
-                                                      const WindowSpec& plan, ShellEvents& events);
+  static std::expected<std::unique_ptr<WebViewHost>, Failure> create(
+      api::CreateEnvironmentWithOptions create, HWND window, WindowId id, const WindowPlan& plan,
+      ShellEvents& events);
   ~WebViewHost() override;
   WebViewHost(const WebViewHost&) = delete;
   WebViewHost& operator=(const WebViewHost&) = delete;
@@ -39,10 +39,11 @@ class WebViewHost final : public WindowContent {
   WebViewHost(HWND window, WindowId id, ShellEvents& events)
       : window_(window), id_(id), events_(events) {}
 
-  Outcome<bool> setUp(api::CreateEnvironmentWithOptions create, const WindowSpec& plan);
-  Outcome<bool> applySettings(const WindowSpec& plan);
-  Outcome<bool> listen();
-  Outcome<bool> addScripts(const WindowSpec& plan);
+  std::expected<void, Failure> setUp(api::CreateEnvironmentWithOptions create,
+                                     const WindowPlan& plan);
+  std::expected<void, Failure> applySettings(const WindowPlan& plan);
+  std::expected<void, Failure> listen();
+  std::expected<void, Failure> addScripts(const WindowPlan& plan);
   void closeControl();
   void fitToWindow();
   // The address of the window's top document now, as the control knows it.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/outcome.hpp"
+#include "shell/failure.hpp"
 #include "shell/win32/webview_api.hpp"
 
 namespace mirzu::shell::win32 {
@@ -9,6 +9,6 @@ namespace mirzu::shell::win32 {
 // (the way the runtime documents for applications that carry the loader). Nothing else is
 // searched: a library of that name elsewhere on the path cannot stand in. The library stays loaded
 // for the life of the process, since the objects it makes come from it.
-Outcome<api::CreateEnvironmentWithOptions> findWebViewLoader();
+std::expected<api::CreateEnvironmentWithOptions, Failure> findWebViewLoader();
 
 }  // namespace mirzu::shell::win32
