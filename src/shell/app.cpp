@@ -10,11 +10,11 @@
 
 namespace mirzu::shell {
 
-Outcome<std::unique_ptr<App>> App::build(Builder builder, config::Context context,
-                                         AppOptions options) {
+std::expected<std::unique_ptr<App>, Failure> App::build(Builder builder, config::Context context,
+                                                        AppOptions options) {
   std::unique_ptr<App> app(new App(std::move(builder), std::move(context), std::move(options)));
   auto backend = app->options_.backend(*app);
-  if (!backend.ok()) return Failure{backend.error().reason};
+  if (!backend.has_value()) return std::unexpected(backend.error());
   app->backend_ = std::move(backend.value());
   app->workers_ = std::make_unique<WorkerPool>(app->options_.workers);
   return app;
@@ -58,7 +58,7 @@ int App::run() {
 void App::createConfiguredWindows() {
   for (const auto& config : context_.config.windows) {
     if (!config.create) continue;
-    WindowSpec plan;
+    WindowPlan plan;
     plan.config = &config;
     plan.startUrl = resolveStartUrl(config.url, pageOrigin());
     plan.bridgeScript = builder_.bridgeScriptFor(config.label);
@@ -77,7 +77,7 @@ void App::createConfiguredWindows() {
     plan.developerTools = config.devtools.value_or(developmentServer());
 
     auto created = backend_->createWindow(plan);
-    if (!created.ok()) {
+    if (!created.has_value()) {
       options_.setupFailed(created.error().reason);
       return;
     }

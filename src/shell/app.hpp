@@ -11,7 +11,7 @@
 #include "shell/backend.hpp"
 #include "shell/builder.hpp"
 #include "shell/diagnostic_throttle.hpp"
-#include "shell/outcome.hpp"
+#include "shell/failure.hpp"
 #include "shell/worker_pool.hpp"
 
 namespace mirzu::shell {
@@ -39,8 +39,9 @@ struct AppOptions {
 // windows when the loop is ready, serves their asset requests and routes their page requests.
 class App final : private ShellEvents {
  public:
-  static Outcome<std::unique_ptr<App>> build(Builder builder, config::Context context,
-                                             AppOptions options);
+  static std::expected<std::unique_ptr<App>, Failure> build(Builder builder,
+                                                            config::Context context,
+                                                            AppOptions options);
   ~App() override;
 
   // Runs the event loop until the last window has closed; returns the exit code.

@@ -9,7 +9,7 @@
 
 #include "assets/serve.hpp"
 #include "config/context.hpp"
-#include "shell/outcome.hpp"
+#include "shell/failure.hpp"
 #include "shell/task.hpp"
 #include "shell/window_control.hpp"
 #include "shell/wire.hpp"
@@ -43,7 +43,7 @@ struct ProfileFolders {
 };
 
 // Everything the backend needs to make one window with its web view.
-struct WindowSpec {
+struct WindowPlan {
   const config::WindowConfig* config = nullptr;
   std::string startUrl;
   std::string bridgeScript;        // complete, for this window
@@ -85,7 +85,7 @@ class ShellEvents {
 class Backend {
  public:
   virtual ~Backend() = default;
-  virtual Outcome<WindowId> createWindow(const WindowSpec& plan) = 0;
+  virtual std::expected<WindowId, Failure> createWindow(const WindowPlan& plan) = 0;
   // Nothing once the window is gone.
   virtual WindowControl* window(WindowId id) = 0;
   // Safe from any thread: runs `task` on the main thread soon.
@@ -96,9 +96,10 @@ class Backend {
 };
 
 // Makes the platform's backend (opening the display on the way); a failure says why.
-using BackendFactory = std::function<Outcome<std::unique_ptr<Backend>>(ShellEvents& events)>;
+using BackendFactory =
+    std::function<std::expected<std::unique_ptr<Backend>, Failure>(ShellEvents& events)>;
 
 // The backend of this platform (src/shell/gtk on Linux).
-Outcome<std::unique_ptr<Backend>> createPlatformBackend(ShellEvents& events);
+std::expected<std::unique_ptr<Backend>, Failure> createPlatformBackend(ShellEvents& events);
 
 }  // namespace mirzu::shell

@@ -60,7 +60,7 @@ int run() {
       shell::usableProfile(shell::profileFoldersFor(context->config.identifier), writeDiagnostic);
 
   auto app = shell::App::build(std::move(builder), std::move(*context), std::move(options));
-  if (!app.ok()) failStartup(kStartFailure, app.error().reason);
+  if (!app.has_value()) failStartup(kStartFailure, app.error().reason);
   return app.value()->run();
 }
 

@@ -105,7 +105,7 @@ void ShellIntegration::SetUp() {
   AppOptions options;
   options.backend = [this](ShellEvents& events) {
     auto backend = createPlatformBackend(events);
-    if (backend.ok()) backend_ = static_cast<gtk::GtkBackend*>(backend.value().get());
+    if (backend.has_value()) backend_ = static_cast<gtk::GtkBackend*>(backend.value().get());
     return backend;
   };
   options.setupFailed = [](const std::string& reason) { FAIL() << "set-up failed: " << reason; };
@@ -119,7 +119,7 @@ void ShellIntegration::SetUp() {
   config::Context context = config::generateContext(assets::embeddedAssets());
   configure(context, options);
   auto app = App::build(Builder(key_), std::move(context), std::move(options));
-  ASSERT_TRUE(app.ok()) << app.error().reason;
+  ASSERT_TRUE(app.has_value()) << app.error().reason;
   app_ = std::move(app.value());
 }
 

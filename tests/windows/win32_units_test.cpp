@@ -178,7 +178,7 @@ class NoShellEvents final : public ShellEvents {
 TEST(Win32Backend, RunsTasksPostedFromAnyThreadOnTheLoopAndQuitsWithTheCode) {
   NoShellEvents events;
   auto backend = Win32Backend::open(events);
-  ASSERT_TRUE(backend.ok()) << backend.error().reason;
+  ASSERT_TRUE(backend.has_value()) << backend.error().reason;
   Win32Backend& loop = *backend.value();
   const DWORD mainThread = GetCurrentThreadId();
   std::vector<int> ran;
@@ -215,12 +215,12 @@ TEST(MainWindow, CarriesTheGivenIconInItsOwnColours) {
   image.pixels[3] = 0xff;
   image.pixels[6] = 0xff;
   image.pixels[7] = 0x80;
-  WindowSpec plan;
+  WindowPlan plan;
   plan.config = &config;
   plan.icon = &image;
   NoEvents events;
   auto window = MainWindow::create(plan, 1, events);
-  ASSERT_TRUE(window.ok()) << window.error().reason;
+  ASSERT_TRUE(window.has_value()) << window.error().reason;
 
   const auto icon =
       reinterpret_cast<HICON>(SendMessageW(window.value()->handle(), WM_GETICON, ICON_BIG, 0));

@@ -67,13 +67,13 @@ int main() {
   config::Context context = config::generateContext(assets::embeddedAssets());
   QuitWhenClosed events;
   auto backend = shell::win32::Win32Backend::open(events);
-  if (!backend.ok()) return 2;
+  if (!backend.has_value()) return 2;
 
-  shell::WindowSpec plan;
+  shell::WindowPlan plan;
   plan.config = &context.config.windows.front();
   plan.icon = context.defaultWindowIcon ? &*context.defaultWindowIcon : nullptr;
   auto id = backend.value()->createBareWindow(plan);
-  if (!id.ok()) return 3;
+  if (!id.has_value()) return 3;
   shell::win32::MainWindow* window = backend.value()->mainWindow(id.value());
   mainWindowHandle = window->handle();
   HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, watchMoveLoops, nullptr, GetCurrentThreadId());

@@ -27,13 +27,13 @@ gboolean onEndSignal(gpointer backend) {
 
 }  // namespace
 
-Outcome<std::unique_ptr<Backend>> GtkBackend::open(ShellEvents& events) {
+std::expected<std::unique_ptr<Backend>, Failure> GtkBackend::open(ShellEvents& events) {
   if (!gtk_init_check(nullptr, nullptr)) {
     // Xlib's own idea of the display it was asked to open.
     const char* name = XDisplayName(nullptr);
     std::string reason = "cannot open display";
     if (name && *name) reason += std::string(": ") + name;
-    return Failure{reason};
+    return failed(FailureCode::DisplayUnavailable, reason);
   }
   if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(onDisplayLost);
   return std::unique_ptr<Backend>(new GtkBackend(events, chooseCompositing(readGraphicsFacts())));
@@ -45,11 +45,11 @@ GtkBackend::~GtkBackend() {
   windows.clear();
 }
 
-Outcome<WindowId> GtkBackend::createWindow(const WindowSpec& plan) {
+std::expected<WindowId, Failure> GtkBackend::createWindow(const WindowPlan& plan) {
   const WindowId id = nextId_++;
   auto window = std::make_unique<MainWindow>(*this, id);
   auto built = window->build(plan);
-  if (!built.ok()) return Failure{built.error().reason};
+  if (!built.has_value()) return std::unexpected(built.error());
   windows_.emplace(id, std::move(window));
   return id;
 }
@@ -113,7 +113,7 @@ void GtkBackend::quitLoop(int exitCode) {
 
 namespace mirzu::shell {
 
-Outcome<std::unique_ptr<Backend>> createPlatformBackend(ShellEvents& events) {
+std::expected<std::unique_ptr<Backend>, Failure> createPlatformBackend(ShellEvents& events) {
   return gtk::GtkBackend::open(events);
 }
 

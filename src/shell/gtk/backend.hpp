@@ -17,10 +17,10 @@ class MainWindow;
 class GtkBackend final : public Backend {
  public:
   // Opens the display; a failure says which display could not be opened.
-  static Outcome<std::unique_ptr<Backend>> open(ShellEvents& events);
+  static std::expected<std::unique_ptr<Backend>, Failure> open(ShellEvents& events);
   ~GtkBackend() override;
 
-  Outcome<WindowId> createWindow(const WindowSpec& plan) override;
+  std::expected<WindowId, Failure> createWindow(const WindowPlan& plan) override;
   WindowControl* window(WindowId id) override;
   void postToMain(Task task) override;
   int runLoop(Task ready) override;

@@ -152,7 +152,7 @@ void WebView::disconnect() {
   if (contentManager_) g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
 }
 
-Outcome<bool> WebView::build(const WindowSpec& plan) {
+std::expected<void, Failure> WebView::build(const WindowPlan& plan) {
   const auto& config = *plan.config;
   Ref<WebKitWebsiteDataManager> data;
   if (plan.profile.ephemeral) {
@@ -162,7 +162,8 @@ Outcome<bool> WebView::build(const WindowSpec& plan) {
         WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", plan.profile.data.c_str(),
         "base-cache-directory", plan.profile.cache.c_str(), nullptr)));
   }
-  if (!data) return Failure{"the web view's profile could not be opened"};
+  if (!data)
+    return failed(FailureCode::WebViewUnavailable, "the web view's profile could not be opened");
   if (config.proxyUrl) {
     WebKitNetworkProxySettings* proxy =
         webkit_network_proxy_settings_new(config.proxyUrl->c_str(), nullptr);
@@ -173,7 +174,8 @@ Outcome<bool> WebView::build(const WindowSpec& plan) {
 
   webContext_ =
       Ref<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data.get()));
-  if (!webContext_) return Failure{"the web view's context could not be created"};
+  if (!webContext_)
+    return failed(FailureCode::WebViewUnavailable, "the web view's context could not be created");
   registerSchemes(webContext_.get(), backend_);
 
   contentManager_ = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
@@ -216,7 +218,8 @@ Outcome<bool> WebView::build(const WindowSpec& plan) {
                                           "user-content-manager", contentManager_.get(), "settings",
                                           settings, nullptr));
   g_object_unref(settings);
-  if (!webView_) return Failure{"the web view could not be created"};
+  if (!webView_)
+    return failed(FailureCode::WebViewUnavailable, "the web view could not be created");
 
   if (config.backgroundColor) {
     const GdkRGBA colour = toGdk(*config.backgroundColor);
@@ -226,7 +229,7 @@ Outcome<bool> WebView::build(const WindowSpec& plan) {
 
   g_signal_connect(webView_, "load-changed", G_CALLBACK(onLoadChanged), this);
   g_signal_connect(webView_, "notify::uri", G_CALLBACK(onUriChanged), this);
-  return true;
+  return {};
 }
 
 void WebView::holdUnanswered(WebKitScriptMessageReply* reply) {

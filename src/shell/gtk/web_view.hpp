@@ -23,7 +23,7 @@ class WebView {
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
 
-  Outcome<bool> build(const WindowSpec& plan);
+  std::expected<void, Failure> build(const WindowPlan& plan);
   // Stops listening to the view; nothing reaches the shell after this.
   void disconnect();
 

@@ -78,18 +78,19 @@ std::optional<InstalledRuntime> findInstalledRuntime() {
   return findInstalledRuntime(readRegistryVersion);
 }
 
-Outcome<api::CreateEnvironmentWithOptions> findWebViewLoader() {
+std::expected<api::CreateEnvironmentWithOptions, Failure> findWebViewLoader() {
   const std::wstring path = executableFolder() + api::kLoaderLibrary;
   HMODULE loader = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!loader) {
-    return Failure{"the web view loader " + platform::toUtf8(path) +
-                   " could not be loaded: " + describeHresult(HRESULT_FROM_WIN32(GetLastError()))};
+    return failed(FailureCode::RuntimeMissing,
+                  "the web view loader " + platform::toUtf8(path) + " could not be loaded: " +
+                      describeHresult(HRESULT_FROM_WIN32(GetLastError())));
   }
   // Cast through void*: GetProcAddress's type is no function type of ours (-Wcast-function-type).
   void* entry = reinterpret_cast<void*>(GetProcAddress(loader, api::kCreateEnvironmentEntry));
   if (!entry) {
-    return Failure{"the web view loader " + platform::toUtf8(path) + " has no " +
-                   api::kCreateEnvironmentEntry};
+    return failed(FailureCode::RuntimeMissing, "the web view loader " + platform::toUtf8(path) +
+                                                   " has no " + api::kCreateEnvironmentEntry);
   }
   return reinterpret_cast<api::CreateEnvironmentWithOptions>(entry);
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/outcome.hpp"
+#include "shell/failure.hpp"
 #include "shell/win32/com/webview_api.hpp"
 
 namespace mirzu::shell::win32 {
@@ -36,6 +36,6 @@ std::optional<InstalledRuntime> findInstalledRuntime();
 // (the way the runtime documents for applications that carry the loader). Nothing else is
 // searched: a library of that name elsewhere on the path cannot stand in. The library stays loaded
 // for the life of the process, since the objects it makes come from it.
-Outcome<api::CreateEnvironmentWithOptions> findWebViewLoader();
+std::expected<api::CreateEnvironmentWithOptions, Failure> findWebViewLoader();
 
 }  // namespace mirzu::shell::win32

@@ -46,8 +46,9 @@ bool pumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
-Failure stepFailed(const char* step, HRESULT result) {
-  return Failure{std::string(step) + ": " + describeHresult(result)};
+std::unexpected<Failure> stepFailed(const char* step, HRESULT result) {
+  return failed(FailureCode::WebViewUnavailable,
+                std::string(step) + ": " + describeHresult(result));
 }
 
 // A string the control allocated for us, as UTF-8; the allocation is freed.
@@ -85,7 +86,7 @@ BodyRead readBody(IStream* stream, std::string& out) {
 // Starts a step that the control finishes from the message loop with a result and the object it
 // made, and waits for it. `what` names the object in the failure.
 template <typename Handler, typename T, typename Start>
-Outcome<ComPtr<T>> awaitObject(const std::string& what, Start start) {
+std::expected<ComPtr<T>, Failure> awaitObject(const std::string& what, Start start) {
   auto made = std::make_shared<Completion<T>>();
   auto handler = makeHandler<Handler>([made](HRESULT result, T* object) {
     made->done = true;
@@ -93,14 +94,15 @@ Outcome<ComPtr<T>> awaitObject(const std::string& what, Start start) {
     made->made = ComPtr<T>::retain(object);
     return S_OK;
   });
-  const std::string failed = what + " could not be created";
+  const std::string notCreated = what + " could not be created";
   const HRESULT started = start(handler.get());
   handler.reset();
-  if (FAILED(started)) return stepFailed(failed.c_str(), started);
+  if (FAILED(started)) return stepFailed(notCreated.c_str(), started);
   if (!pumpUntil([&] { return made->done; }))
-    return Failure{"the message loop ended while " + what + " was being created"};
+    return failed(FailureCode::LoopEnded,
+                  "the message loop ended while " + what + " was being created");
   if (FAILED(made->result) || !made->made)
-    return stepFailed(failed.c_str(), FAILED(made->result) ? made->result : E_POINTER);
+    return stepFailed(notCreated.c_str(), FAILED(made->result) ? made->result : E_POINTER);
   return std::move(made->made);
 }
 
@@ -125,15 +127,14 @@ std::string forTopDocumentOnly(const std::string& script) {
   return "if (window === window.top) {\n" + script + "\n}\n";
 }
 
-Outcome<std::unique_ptr<WebViewHost>> WebViewHost::create(CreateEnvironmentWithOptions create,
-                                                          HWND window, WindowId id,
-                                                          const WindowSpec& plan,
-                                                          ShellEvents& events) {
+std::expected<std::unique_ptr<WebViewHost>, Failure> WebViewHost::create(
+    CreateEnvironmentWithOptions create, HWND window, WindowId id, const WindowPlan& plan,
+    ShellEvents& events) {
   std::unique_ptr<WebViewHost> host(new WebViewHost(window, id, events));
   auto made = host->setUp(create, plan);
-  if (!made.ok()) {
+  if (!made.has_value()) {
     host->close();
-    return Failure{made.error().reason};
+    return std::unexpected(made.error());
   }
   return host;
 }
@@ -142,13 +143,16 @@ WebViewHost::~WebViewHost() {
   close();
 }
 
-Outcome<bool> WebViewHost::setUp(CreateEnvironmentWithOptions create, const WindowSpec& plan) {
+std::expected<void, Failure> WebViewHost::setUp(CreateEnvironmentWithOptions create,
+                                                const WindowPlan& plan) {
   // The environment, on the profile folder named after the identifier. A window whose profile
   // lives only for this run (none could be made, or the window asks for it) gets a folder of its
   // own in the temporary folder, removed again when the window goes.
   if (plan.profile.ephemeral) {
     runFolder_ = runOnlyFolder();
-    if (runFolder_.empty()) return Failure{"no folder for a profile of this run could be made"};
+    if (runFolder_.empty())
+      return failed(FailureCode::WebViewUnavailable,
+                    "no folder for a profile of this run could be made");
   }
   const std::wstring folder =
       plan.profile.ephemeral ? runFolder_.wstring() : platform::toWide(plan.profile.data);
@@ -157,7 +161,7 @@ Outcome<bool> WebViewHost::setUp(CreateEnvironmentWithOptions create, const Wind
                   ICoreWebView2Environment>("the web view environment", [&](auto* done) {
         return create(nullptr, folder.empty() ? nullptr : folder.c_str(), nullptr, done);
       });
-  if (!environment.ok()) return Failure{environment.error().reason};
+  if (!environment.has_value()) return std::unexpected(environment.error());
   environment_ = std::move(environment.value());
 
   // The controller, for this window.
@@ -165,7 +169,7 @@ Outcome<bool> WebViewHost::setUp(CreateEnvironmentWithOptions create, const Wind
                                 ICoreWebView2Controller>(
       "the web view controller",
       [&](auto* done) { return environment_->CreateCoreWebView2Controller(window_, done); });
-  if (!controller.ok()) return Failure{controller.error().reason};
+  if (!controller.has_value()) return std::unexpected(controller.error());
   controller_ = std::move(controller.value());
 
   // The window's own colour under the page until it paints: no white flash. Runtimes older than
@@ -184,17 +188,17 @@ Outcome<bool> WebViewHost::setUp(CreateEnvironmentWithOptions create, const Wind
   if (FAILED(result) || !webView_)
     return stepFailed("the web view could not be reached", FAILED(result) ? result : E_POINTER);
 
-  if (auto set = applySettings(plan); !set.ok()) return set;
-  if (auto listened = listen(); !listened.ok()) return listened;
-  if (auto added = addScripts(plan); !added.ok()) return added;
+  if (auto set = applySettings(plan); !set.has_value()) return set;
+  if (auto listened = listen(); !listened.has_value()) return listened;
+  if (auto added = addScripts(plan); !added.has_value()) return added;
 
   const std::wstring start = platform::toWide(plan.startUrl);
   result = webView_->Navigate(start.c_str());
   if (FAILED(result)) return stepFailed("the start document could not be opened", result);
-  return true;
+  return {};
 }
 
-Outcome<bool> WebViewHost::applySettings(const WindowSpec& plan) {
+std::expected<void, Failure> WebViewHost::applySettings(const WindowPlan& plan) {
   ComPtr<ICoreWebView2Settings> settings;
   HRESULT result = webView_->get_Settings(settings.out());
   if (FAILED(result) || !settings)
@@ -222,10 +226,10 @@ Outcome<bool> WebViewHost::applySettings(const WindowSpec& plan) {
       agent->put_UserAgent(text.c_str());
     }
   }
-  return true;
+  return {};
 }
 
-Outcome<bool> WebViewHost::listen() {
+std::expected<void, Failure> WebViewHost::listen() {
   auto onResource = makeHandler<ICoreWebView2WebResourceRequestedEventHandler>(
       [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
         resourceRequested(args);
@@ -256,10 +260,10 @@ Outcome<bool> WebViewHost::listen() {
       });
   result = webView_->add_NewWindowRequested(onNewWindow.get(), &newWindowToken_);
   if (FAILED(result)) return stepFailed("the web view's new windows could not be held", result);
-  return true;
+  return {};
 }
 
-Outcome<bool> WebViewHost::addScripts(const WindowSpec& plan) {
+std::expected<void, Failure> WebViewHost::addScripts(const WindowPlan& plan) {
   // The bridge, the fallback channel's end (this web view has no script world of the shell's own,
   // so the relay guards itself), and the drag region.
   const std::string* scripts[] = {&plan.bridgeScript, &plan.channelRelayScript,
@@ -277,10 +281,11 @@ Outcome<bool> WebViewHost::addScripts(const WindowSpec& plan) {
   }
   // All must be in place before the first document is created.
   if (!pumpUntil([&] { return added->size() == std::size(scripts); }))
-    return Failure{"the message loop ended while the shell's scripts were being added"};
+    return failed(FailureCode::LoopEnded,
+                  "the message loop ended while the shell's scripts were being added");
   for (HRESULT result : *added)
     if (FAILED(result)) return stepFailed("the shell's scripts could not be added", result);
-  return true;
+  return {};
 }
 
 void WebViewHost::fitToWindow() {
@@ -486,21 +491,22 @@ class WebViewContent final : public WindowContent {
 
 }  // namespace
 
-Outcome<bool> attachWebView(MainWindow& window, const WindowSpec& plan, const InstalledRuntime&,
-                            ShellEvents& events) {
+std::expected<void, Failure> attachWebView(MainWindow& window, const WindowPlan& plan,
+                                           const InstalledRuntime&, ShellEvents& events) {
   // The control lives in the main thread's single-threaded apartment. Kept for the process's life.
   const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (FAILED(apartment))
-    return Failure{"the main thread could not join a COM apartment: " + describeHresult(apartment)};
+    return failed(FailureCode::WebViewUnavailable,
+                  "the main thread could not join a COM apartment: " + describeHresult(apartment));
   auto create = findWebViewLoader();
-  if (!create.ok()) return Failure{create.error().reason};
+  if (!create.has_value()) return std::unexpected(create.error());
   auto host = WebViewHost::create(create.value(), window.handle(), window.id(), plan, events);
-  if (!host.ok()) return Failure{host.error().reason};
+  if (!host.has_value()) return std::unexpected(host.error());
   auto frame = ResizeFrame::create(window, plan.config->resizable);
-  if (!frame.ok()) return Failure{frame.error().reason};
+  if (!frame.has_value()) return std::unexpected(frame.error());
   window.attach(
       std::make_unique<WebViewContent>(std::move(host.value()), std::move(frame.value())));
-  return true;
+  return {};
 }
 
 }  // namespace mirzu::shell::win32

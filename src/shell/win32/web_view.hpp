@@ -23,9 +23,9 @@ class WebViewHost final : public WindowContent {
   // environment on the profile folder, the controller, its settings, the request filters and the
   // two scripts, then the first navigation. The window's thread pumps its messages meanwhile, as
   // the control completes each step from the message loop. A failure says which step gave up.
-  static Outcome<std::unique_ptr<WebViewHost>> create(api::CreateEnvironmentWithOptions create,
-                                                      HWND window, WindowId id,
-                                                      const WindowSpec& plan, ShellEvents& events);
+  static std::expected<std::unique_ptr<WebViewHost>, Failure> create(
+      api::CreateEnvironmentWithOptions create, HWND window, WindowId id, const WindowPlan& plan,
+      ShellEvents& events);
   ~WebViewHost() override;
   WebViewHost(const WebViewHost&) = delete;
   WebViewHost& operator=(const WebViewHost&) = delete;
@@ -40,10 +40,11 @@ class WebViewHost final : public WindowContent {
   WebViewHost(HWND window, WindowId id, ShellEvents& events)
       : window_(window), id_(id), events_(events) {}
 
-  Outcome<bool> setUp(api::CreateEnvironmentWithOptions create, const WindowSpec& plan);
-  Outcome<bool> applySettings(const WindowSpec& plan);
-  Outcome<bool> listen();
-  Outcome<bool> addScripts(const WindowSpec& plan);
+  std::expected<void, Failure> setUp(api::CreateEnvironmentWithOptions create,
+                                     const WindowPlan& plan);
+  std::expected<void, Failure> applySettings(const WindowPlan& plan);
+  std::expected<void, Failure> listen();
+  std::expected<void, Failure> addScripts(const WindowPlan& plan);
   void closeControl();
   void fitToWindow();
   // The address of the window's top document now, as the control knows it.
@@ -77,7 +78,7 @@ std::string forTopDocumentOnly(const std::string& script);
 // window exists and the runtime has been found, before the window is shown. It makes the web
 // view fill the window, serves the asset origin and page requests through `events`, and keeps
 // whatever it makes alive as long as the window. A failure ends start-up with its reason.
-Outcome<bool> attachWebView(MainWindow& window, const WindowSpec& plan,
-                            const InstalledRuntime& runtime, ShellEvents& events);
+std::expected<void, Failure> attachWebView(MainWindow& window, const WindowPlan& plan,
+                                           const InstalledRuntime& runtime, ShellEvents& events);
 
 }  // namespace mirzu::shell::win32

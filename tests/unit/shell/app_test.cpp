@@ -39,8 +39,8 @@ class FakeBackend : public Backend {
  public:
   explicit FakeBackend(ShellEvents& events) : events(events) {}
 
-  Outcome<WindowId> createWindow(const WindowSpec& plan) override {
-    if (failCreation) return Failure{"no web view today"};
+  std::expected<WindowId, Failure> createWindow(const WindowPlan& plan) override {
+    if (failCreation) return failed(FailureCode::WebViewUnavailable, "no web view today");
     specs.push_back(plan);
     const WindowId id = static_cast<WindowId>(specs.size());
     windows[id] = std::make_unique<FakeWindow>([this, id] {
@@ -86,7 +86,7 @@ class FakeBackend : public Backend {
 
   ShellEvents& events;
   bool failCreation = false;
-  std::vector<WindowSpec> specs;
+  std::vector<WindowPlan> specs;
   std::map<WindowId, std::unique_ptr<FakeWindow>> windows;
   std::thread::id loopThread;
   std::mutex mutex;
@@ -143,7 +143,8 @@ class AppTest : public ::testing::Test {
  protected:
   void build() {
     AppOptions options;
-    options.backend = [this](ShellEvents& events) -> Outcome<std::unique_ptr<Backend>> {
+    options.backend =
+        [this](ShellEvents& events) -> std::expected<std::unique_ptr<Backend>, Failure> {
       auto backend = std::make_unique<FakeBackend>(events);
       backend_ = backend.get();
       backend->failCreation = failCreation_;
@@ -157,7 +158,7 @@ class AppTest : public ::testing::Test {
     options.profile = ProfileFolders{"/profile/data", "/profile/cache", false};
     options.workers = 2;
     auto built = App::build(Builder(kKey), testContext(), std::move(options));
-    ASSERT_TRUE(built.ok());
+    ASSERT_TRUE(built.has_value());
     app_ = std::move(built.value());
   }
 
@@ -190,7 +191,7 @@ TEST_F(AppTest, CreatesTheConfiguredWindowsWithTheirScripts) {
   closeMain();
   EXPECT_EQ(app_->run(), 0);
   ASSERT_EQ(backend_->specs.size(), 1u);  // "later" has create = false
-  const WindowSpec& plan = backend_->specs[0];
+  const WindowPlan& plan = backend_->specs[0];
   EXPECT_EQ(plan.config->label, "main");
   EXPECT_EQ(plan.startUrl, std::string(kAssetOrigin) + "/index.html");
   EXPECT_NE(plan.bridgeScript.find(std::string("\"") + kKey + "\""), std::string::npos);
@@ -271,11 +272,12 @@ TEST_F(AppTest, AWindowThatCannotBeMadeFailsTheSetUp) {
 
 TEST(AppBuild, ABackendThatCannotStartFailsTheBuild) {
   AppOptions options;
-  options.backend = [](ShellEvents&) -> Outcome<std::unique_ptr<Backend>> {
-    return Failure{"cannot open display: :99"};
+  options.backend = [](ShellEvents&) -> std::expected<std::unique_ptr<Backend>, Failure> {
+    return failed(FailureCode::DisplayUnavailable, "cannot open display: :99");
   };
   auto built = App::build(Builder(kKey), testContext(), std::move(options));
-  ASSERT_FALSE(built.ok());
+  ASSERT_FALSE(built.has_value());
+  EXPECT_EQ(built.error().code, FailureCode::DisplayUnavailable);
   EXPECT_EQ(built.error().reason, "cannot open display: :99");
 }
 

@@ -102,8 +102,8 @@ class WebViewBackendTest : public ::testing::Test {
     profile_ = options.profile.data;
     auto app = App::build(Builder(kKey), config::generateContext(assets::embeddedAssets()),
                           std::move(options));
-    EXPECT_TRUE(app.ok());
-    return app.ok() ? std::move(app.value()) : nullptr;
+    EXPECT_TRUE(app.has_value());
+    return app.has_value() ? std::move(app.value()) : nullptr;
   }
 
   std::vector<std::string> diagnostics() {
