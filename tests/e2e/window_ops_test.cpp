@@ -13,19 +13,13 @@ namespace {
 
 class WindowOps : public ::testing::Test {
  protected:
-  bool maximized() {
-    return x.hasAtom(run.window, "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_HORZ");
-  }
-  bool hidden() { return x.hasAtom(run.window, "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"); }
-  std::string state() {
-    std::string text;
-    for (const auto& name : x.atomNames(run.window, "_NET_WM_STATE")) text += name + " ";
-    return text;
-  }
+  bool maximized() { return x.maximized(run.window); }
+  bool hidden() { return x.minimized(run.window); }
+  std::string state() { return x.describeState(run.window); }
 
   Session session;
   Session::Started run = session.start();
-  XConnection& x = session.x();
+  Desktop& x = session.desktop();
   WindowDriver driver = session.driver(run.window);
 };
 
@@ -102,17 +96,18 @@ TEST_F(WindowOps, DoublePressLeavesANormalWindowNormal) {
 }
 
 TEST_F(WindowOps, MaximizeToggles) {
+  if (!x.canMaximize()) GTEST_SKIP() << "this compositor keeps floating windows unmaximized";
   const Geometry normal = driver.geometry();
   driver.click({normal.width - 60, kBarY});
   ASSERT_TRUE(waitUntil([&] { return maximized(); }, 10s)) << "maximize button: " << state();
-  const Geometry full{0, 0, VirtualDisplay::kWidth, VirtualDisplay::kHeight};
+  const Geometry full = x.screen();
   EXPECT_TRUE(driver.settlesAt(full)) << "maximized to " << driver.geometry().describe();
 
   driver.doubleClick({500, kBarY});
   pause(800ms);
   EXPECT_TRUE(maximized()) << "double press restored a maximized window: " << state();
 
-  driver.click({VirtualDisplay::kWidth - 60, kBarY});
+  driver.click({full.width - 60, kBarY});
   ASSERT_TRUE(waitUntil([&] { return !maximized(); }, 10s)) << "maximize again: " << state();
   const bool restored = waitUntil(
       [&] {
@@ -172,11 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowOps, MinimizeIconifies) {
+  if (!x.canMinimize()) GTEST_SKIP() << "this compositor has no minimized state";
   driver.click({driver.geometry().width - 100, kBarY});
-  ASSERT_TRUE(waitUntil([&] { return hidden(); }, 10s)) << "minimize: " << state();
-  const auto wmState = x.numbers(run.window, "WM_STATE");
-  ASSERT_TRUE(wmState && !wmState->empty()) << "no WM_STATE";
-  EXPECT_EQ((*wmState)[0], 3) << "not iconic";  // IconicState
+  EXPECT_TRUE(waitUntil([&] { return hidden(); }, 10s)) << "minimize: " << state();
 }
 
 }  // namespace

@@ -15,38 +15,49 @@ class MainWindow : public ::testing::Test {
  protected:
   Session session;
   Session::Started run = session.start();
-  XConnection& x = session.x();
+  Desktop& x = session.desktop();
   WindowDriver driver = session.driver(run.window);
 };
 
+// On X11 the app centres its window itself; on Wayland no client can place its window, and the
+// compositor centres a new floating window (sway does). Either way it opens centred.
 TEST_F(MainWindow, IsPlacedAndDescribedAsConfigured) {
   const Geometry at = driver.geometry();
+  const Geometry screen = x.screen();
   EXPECT_EQ(at.width, 1100);
   EXPECT_EQ(at.height, 700);
-  EXPECT_EQ(at.x, (VirtualDisplay::kWidth - 1100) / 2) << "not centred: " << at.describe();
-  EXPECT_EQ(at.y, (VirtualDisplay::kHeight - 700) / 2) << "not centred: " << at.describe();
+  EXPECT_EQ(at.x, (screen.width - 1100) / 2) << "not centred: " << at.describe();
+  EXPECT_EQ(at.y, (screen.height - 700) / 2) << "not centred: " << at.describe();
+  // Found by its title, on either server.
+  EXPECT_EQ(x.findWindow("Mirzu", run.app->pid()), run.window);
+
+  // The rest is what X describes: frame, decoration and size hints, the window's icon. Wayland
+  // has no such properties: the compositor reads the minimum from the toplevel (checked below
+  // by a request), the icon from the desktop entry named by the application id.
+  XConnection* x11 = x.x11();
+  if (x11 == nullptr) return;
 
   // No frame from the window manager: the client window is the whole top-level.
-  const auto frame = x.numbers(run.window, "_NET_FRAME_EXTENTS");
+  const auto frame = x11->numbers(run.window, "_NET_FRAME_EXTENTS");
   if (frame) {
     EXPECT_EQ(*frame, (std::vector<long>{0, 0, 0, 0}));
   }
   // flags has MWM_HINTS_DECORATIONS (2) alone; functions and decorations are 0.
-  const auto motif = x.numbers(run.window, "_MOTIF_WM_HINTS");
+  const auto motif = x11->numbers(run.window, "_MOTIF_WM_HINTS");
   ASSERT_TRUE(motif && motif->size() >= 3) << "no _MOTIF_WM_HINTS";
   EXPECT_EQ((*motif)[0], 2);
   EXPECT_EQ((*motif)[1], 0);
   EXPECT_EQ((*motif)[2], 0) << "decorations requested";
 
-  const auto minimum = x.minimumSize(run.window);
+  const auto minimum = x11->minimumSize(run.window);
   ASSERT_TRUE(minimum) << "no minimum size in WM_NORMAL_HINTS";
   EXPECT_EQ(minimum->x, 760);
   EXPECT_EQ(minimum->y, 480);
 
-  EXPECT_EQ(x.textProperty(run.window, "WM_NAME"), "Mirzu");
+  EXPECT_EQ(x11->textProperty(run.window, "WM_NAME"), "Mirzu");
 
   // _NET_WM_ICON: width, height, then width × height pixels, for each size offered.
-  const auto icon = x.numbers(run.window, "_NET_WM_ICON").value_or(std::vector<long>{});
+  const auto icon = x11->numbers(run.window, "_NET_WM_ICON").value_or(std::vector<long>{});
   bool has32 = false;
   for (size_t at = 0; at + 2 <= icon.size(); at += 2 + static_cast<size_t>(icon[at] * icon[at + 1]))
     has32 = has32 || (icon[at] == 32 && icon[at + 1] == 32);
@@ -103,12 +114,12 @@ TEST_F(MainWindow, ZoomShortcutsChangeNothing) {
   x.chord({"Control_L"}, "plus");
   x.chord({"Control_L"}, "equal");
   pause(200ms);
-  x.key("Control_L", true);
-  for (int notch = 0; notch < 3; ++notch) {
-    x.button(4, true);
-    x.button(4, false);
-  }
-  x.key("Control_L", false);
+  x.holdingKeys({"Control_L"}, [&] {
+    for (int notch = 0; notch < 3; ++notch) {
+      x.button(4, true);
+      x.button(4, false);
+    }
+  });
   pause(800ms);
   auto after = x.shot(run.window);
   ASSERT_TRUE(after);
@@ -122,14 +133,17 @@ TEST_F(MainWindow, ZoomShortcutsChangeNothing) {
   EXPECT_EQ(before->differingPixels(*after), 0) << "ctrl+minus / ctrl+0";
 }
 
+// A request from outside for less than the minimum: the window manager clamps it (X11), or the
+// compositor sets it and the app answers with its minimum (Wayland, where the client has the last
+// word on its size). Either way the window ends at its minimum, 760 x 480.
 TEST_F(MainWindow, CannotBeMadeSmallerThanItsMinimum) {
-  const Geometry at = driver.geometry();
   x.requestSize(run.window, 300, 200);
-  // The window manager answers the request with the clamped size; wait for an answer, then look.
-  waitUntil([&] { return !(x.geometry(run.window) == at); }, 2s);
-  const Geometry now = driver.geometry();
-  EXPECT_GE(now.width, 760) << now.describe();
-  EXPECT_GE(now.height, 480) << now.describe();
+  const auto atMinimum = [&] {
+    const Geometry now = driver.geometry();
+    return now.width == 760 && now.height == 480;
+  };
+  const bool clamped = waitUntil(atMinimum, 10s);
+  EXPECT_TRUE(clamped) << driver.geometry().describe();
 }
 
 }  // namespace
