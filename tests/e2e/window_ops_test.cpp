@@ -17,6 +17,15 @@ class WindowOps : public ::testing::Test {
   bool hidden() { return x.minimized(run.window); }
   std::string state() { return x.describeState(run.window); }
 
+  // Where neither a minimize nor a maximize is there to be the sentinel (sway), a title-bar drag
+  // by a known amount is: it lands where expected only from where the window was.
+  void expectStillAfterADrag(const Geometry& start) {
+    const Geometry moved{start.x + 40, start.y + 30, start.width, start.height};
+    EXPECT_TRUE(driver.dragTo({500, kBarY}, {40, 30}, moved))
+        << "a drag by 40, 30 from " << start.describe() << " ended at "
+        << driver.geometry().describe() << ": " << state();
+  }
+
   Session session;
   Session::Started run = session.start();
   Desktop& x = session.desktop();
@@ -47,11 +56,16 @@ INSTANTIATE_TEST_SUITE_P(TitleBar, DragRegion,
                                            DragCase{"AppName", {40, kBarY}, {-60, -40}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A press and move that must leave the window where and as it is.
+// A press and move that must leave the window where and as it is. What the window manager was
+// asked is done in order, so a second press with a certain effect (a window button) is made and
+// waited for; only then is the first one's effect looked at. The minimize button is the sentinel,
+// save where a minimize is the fault looked for: there the maximize button is.
+enum class Sentinel { Minimize, Maximize };
 struct StillCase {
   const char* name;
   unsigned button;
   std::function<Point(const Geometry&)> from;
+  Sentinel sentinel = Sentinel::Minimize;
 };
 
 class NotADragRegion : public WindowOps, public ::testing::WithParamInterface<StillCase> {};
@@ -61,10 +75,21 @@ TEST_P(NotADragRegion, PressAndMoveDoesNothing) {
   driver.pressAndMove(GetParam().button, GetParam().from(start), {100, 60});
   // The secondary button may open the page's context menu.
   x.chord({}, "Escape");
-  pause(300ms);
-  EXPECT_EQ(driver.geometry(), start);
-  EXPECT_FALSE(maximized()) << state();
-  EXPECT_FALSE(hidden()) << "a press moved off the minimize button still acted: " << state();
+  const Sentinel sentinel = GetParam().sentinel;
+  if (sentinel == Sentinel::Minimize ? !x.canMinimize() : !x.canMaximize()) {
+    expectStillAfterADrag(start);
+  } else if (sentinel == Sentinel::Minimize) {
+    driver.click({start.width - 100, kBarY});
+    ASSERT_TRUE(waitUntil([&] { return hidden(); }, 10s))
+        << "the minimize button after the press: " << state();
+    EXPECT_EQ(driver.geometry(), start);
+    EXPECT_FALSE(maximized()) << state();
+  } else {
+    driver.click({start.width - 60, kBarY});
+    ASSERT_TRUE(waitUntil([&] { return maximized(); }, 10s))
+        << "the maximize button after the press: " << state();
+    EXPECT_FALSE(hidden()) << "a press moved off the minimize button still acted: " << state();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, NotADragRegion,
@@ -75,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Places, NotADragRegion,
                                            StillCase{"MinimizeButton", 1,
                                                      [](const Geometry& g) {
                                                        return Point{g.width - 100, kBarY};
-                                                     }},
+                                                     },
+                                                     Sentinel::Maximize},
                                            StillCase{"SecondaryButtonOnTitleBar", 3,
                                                      [](const Geometry&) {
                                                        return Point{500, kBarY};
@@ -86,13 +112,30 @@ INSTANTIATE_TEST_SUITE_P(Places, NotADragRegion,
                                                      }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The double-press maximize request of the drag region is not granted.
+// The double-press maximize request of the drag region is not granted. The minimize button is
+// the sentinel: had the window changed size, the click would miss it.
 TEST_F(WindowOps, DoublePressLeavesANormalWindowNormal) {
   const Geometry start = driver.geometry();
   driver.doubleClick({500, kBarY});
-  pause(800ms);
+  if (!x.canMinimize()) return expectStillAfterADrag(start);
+  driver.click({start.width - 100, kBarY});
+  ASSERT_TRUE(waitUntil([&] { return hidden(); }, 10s)) << "minimize after the double press";
   EXPECT_FALSE(maximized()) << state();
   EXPECT_EQ(driver.geometry(), start);
+}
+
+TEST_F(WindowOps, DoublePressLeavesAMaximizedWindowMaximized) {
+  if (!x.canMaximize() || !x.canMinimize())
+    GTEST_SKIP() << "this compositor has neither a maximized nor a minimized state";
+  driver.click({driver.geometry().width - 60, kBarY});
+  ASSERT_TRUE(waitUntil([&] { return maximized(); }, 10s)) << "maximize button: " << state();
+  const Geometry full = x.screen();
+  ASSERT_TRUE(driver.settlesAt(full)) << "maximized to " << driver.geometry().describe();
+
+  driver.doubleClick({500, kBarY});
+  driver.click({full.width - 100, kBarY});
+  ASSERT_TRUE(waitUntil([&] { return hidden(); }, 10s)) << "minimize after the double press";
+  EXPECT_TRUE(maximized()) << "double press restored a maximized window: " << state();
 }
 
 TEST_F(WindowOps, MaximizeToggles) {
@@ -102,10 +145,6 @@ TEST_F(WindowOps, MaximizeToggles) {
   ASSERT_TRUE(waitUntil([&] { return maximized(); }, 10s)) << "maximize button: " << state();
   const Geometry full = x.screen();
   EXPECT_TRUE(driver.settlesAt(full)) << "maximized to " << driver.geometry().describe();
-
-  driver.doubleClick({500, kBarY});
-  pause(800ms);
-  EXPECT_TRUE(maximized()) << "double press restored a maximized window: " << state();
 
   driver.click({full.width - 60, kBarY});
   ASSERT_TRUE(waitUntil([&] { return !maximized(); }, 10s)) << "maximize again: " << state();
