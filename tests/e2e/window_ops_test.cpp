@@ -18,10 +18,11 @@ class WindowOps : public ::testing::Test {
   std::string state() { return x.describeState(run.window); }
 
   // Where neither a minimize nor a maximize is there to be the sentinel (sway), a title-bar drag
-  // by a known amount is: it lands where expected only from where the window was.
+  // by a known amount is: it lands where expected only from where the window was. It starts on
+  // the app's name, far from the presses looked at, so that it counts as a first press.
   void expectStillAfterADrag(const Geometry& start) {
     const Geometry moved{start.x + 40, start.y + 30, start.width, start.height};
-    EXPECT_TRUE(driver.dragTo({500, kBarY}, {40, 30}, moved))
+    EXPECT_TRUE(driver.dragTo({40, kBarY}, {40, 30}, moved))
         << "a drag by 40, 30 from " << start.describe() << " ended at "
         << driver.geometry().describe() << ": " << state();
   }

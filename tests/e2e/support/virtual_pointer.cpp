@@ -68,14 +68,21 @@ void VirtualPointer::finish() {
 }
 
 void VirtualPointer::moveTo(Point to, const Geometry& layout) {
-  const auto clamp = [](int value, int extent) {
-    return static_cast<std::uint32_t>(std::max(0, std::min(value, extent - 1)));
-  };
-  zwlr_virtual_pointer_v1_motion_absolute(pointer_, milliseconds(),
-                                          clamp(to.x - layout.x, layout.width),
-                                          clamp(to.y - layout.y, layout.height),
-                                          static_cast<std::uint32_t>(layout.width),
-                                          static_cast<std::uint32_t>(layout.height));
+  const Point target{std::max(layout.x, std::min(to.x, layout.x + layout.width - 1)),
+                     std::max(layout.y, std::min(to.y, layout.y + layout.height - 1))};
+  // An absolute position is a fraction of the layout, which the compositor multiplies out again
+  // and may land a hair below the pixel (sway truncates window positions derived from it). So the
+  // pointer is placed absolutely once, at the layout's origin, where the product is exact, and
+  // moved by whole pixels from there.
+  if (!at_) {
+    zwlr_virtual_pointer_v1_motion_absolute(pointer_, milliseconds(), 0, 0,
+                                            static_cast<std::uint32_t>(layout.width),
+                                            static_cast<std::uint32_t>(layout.height));
+    at_ = Point{layout.x, layout.y};
+  }
+  zwlr_virtual_pointer_v1_motion(pointer_, milliseconds(), wl_fixed_from_int(target.x - at_->x),
+                                 wl_fixed_from_int(target.y - at_->y));
+  at_ = target;
   finish();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "x_connection.hpp"
@@ -35,6 +36,7 @@ class VirtualPointer {
   wl_registry* registry_ = nullptr;
   zwlr_virtual_pointer_manager_v1* manager_ = nullptr;
   zwlr_virtual_pointer_v1* pointer_ = nullptr;
+  std::optional<Point> at_;  // where this pointer put the cursor last
 };
 
 }  // namespace mirzu::e2e
