@@ -203,6 +203,46 @@ INSTANTIATE_TEST_SUITE_P(
                                  {60, 0},
                                  [](const Geometry& g) {
                                    return Geometry{g.x + 60, g.y, g.width - 60, g.height};
+                                 }},
+                      ResizeCase{"TopEdge",
+                                 [](const Geometry& g) {
+                                   return Point{g.width / 2, 2};
+                                 },
+                                 {0, -50},
+                                 [](const Geometry& g) {
+                                   return Geometry{g.x, g.y - 50, g.width, g.height + 50};
+                                 }},
+                      ResizeCase{"BottomEdge",
+                                 [](const Geometry& g) {
+                                   return Point{g.width / 2, g.height - 3};
+                                 },
+                                 {0, 70},
+                                 [](const Geometry& g) {
+                                   return Geometry{g.x, g.y, g.width, g.height + 70};
+                                 }},
+                      ResizeCase{"TopLeftCorner",
+                                 [](const Geometry&) {
+                                   return Point{2, 2};
+                                 },
+                                 {-40, -30},
+                                 [](const Geometry& g) {
+                                   return Geometry{g.x - 40, g.y - 30, g.width + 40, g.height + 30};
+                                 }},
+                      ResizeCase{"TopRightCorner",
+                                 [](const Geometry& g) {
+                                   return Point{g.width - 2, 2};
+                                 },
+                                 {50, -20},
+                                 [](const Geometry& g) {
+                                   return Geometry{g.x, g.y - 20, g.width + 50, g.height + 20};
+                                 }},
+                      ResizeCase{"BottomLeftCorner",
+                                 [](const Geometry& g) {
+                                   return Point{2, g.height - 2};
+                                 },
+                                 {30, -40},
+                                 [](const Geometry& g) {
+                                   return Geometry{g.x + 30, g.y, g.width - 30, g.height - 40};
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
