@@ -63,11 +63,18 @@ TEST_F(Lifecycle, TwoStartsAreTwoProcessesWithAWindowEach) {
   }
 }
 
+// The X server or the compositor goes away under the app: one clear line, then exit code 0.
 TEST_F(Lifecycle, LosingTheDisplayExitsZero) {
   auto [app, window] = session.start(false);
   session.loseDisplay();
   const ExitStatus status = app->waitExit(10s);
   EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << app->output();
+  // The web processes may say their own word about the display; the app says its line once.
+  const std::string output = app->output();
+  const std::string line = "Mirzu: the connection to the display was lost; ending\n";
+  const auto at = output.find(line);
+  EXPECT_NE(at, std::string::npos) << output;
+  EXPECT_EQ(output.find(line, at + 1), std::string::npos) << "said more than once:\n" << output;
 }
 
 // No display at all: the start-up report, then an abnormal end. The display is named by DISPLAY
