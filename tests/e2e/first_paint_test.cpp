@@ -53,8 +53,7 @@ class FirstPaint : public ::testing::TestWithParam<Theme> {
     const int left = (screen.width - kWindowWidth) / 2 - kMargin;
     const int top = (screen.height - kWindowHeight) / 2 - kMargin;
     auto sample = [&] {
-      auto shot =
-          x.screenShot(left, top, kWindowWidth + 2 * kMargin, kWindowHeight + 2 * kMargin);
+      auto shot = x.screenShot(left, top, kWindowWidth + 2 * kMargin, kWindowHeight + 2 * kMargin);
       if (!shot) throw std::runtime_error("the screen could not be read");
       return std::move(*shot);
     };

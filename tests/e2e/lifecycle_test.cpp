@@ -95,7 +95,8 @@ TEST_P(NoDisplay, IsReportedAndEndsBySignal) {
   Environment environment = profile.environment();
   environment.set("GDK_BACKEND", wayland ? "wayland" : "x11")
       .set("XDG_RUNTIME_DIR", runtime.path().string());
-  if (given.display != nullptr) environment.set(wayland ? "WAYLAND_DISPLAY" : "DISPLAY", given.display);
+  if (given.display != nullptr)
+    environment.set(wayland ? "WAYLAND_DISPLAY" : "DISPLAY", given.display);
   App app(profile, environment);
   const ExitStatus status = app.waitExit(30s);
   EXPECT_EQ(status.kind, ExitStatus::Kind::Signalled) << status.describe();
@@ -104,9 +105,8 @@ TEST_P(NoDisplay, IsReportedAndEndsBySignal) {
   std::istringstream lines(app.output());
   bool reported = false;
   for (std::string line; std::getline(lines, line);)
-    reported = reported || (given.display != nullptr
-                                ? line == report + ": " + given.display
-                                : line.rfind(report, 0) == 0);
+    reported = reported || (given.display != nullptr ? line == report + ": " + given.display
+                                                     : line.rfind(report, 0) == 0);
   EXPECT_TRUE(reported) << "the report was: " << app.output();
 }
 

@@ -1,12 +1,14 @@
 // The main window as the system sees it: size, place, frame, limits, title, icon, paper colour,
 // and the zoom shortcuts that must change nothing.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 
 #include "page.hpp"
 #include "session.hpp"
 #include "wait.hpp"
+#include "wayland_desktop.hpp"
 
 namespace mirzu::e2e {
 namespace {
@@ -159,6 +161,57 @@ TEST_F(MainWindow, CannotBeMadeSmallerThanItsMinimum) {
   };
   const bool clamped = waitUntil(atMinimum, 10s);
   EXPECT_TRUE(clamped) << driver.geometry().describe();
+}
+
+// How many aligned 2 x 2 blocks of a picture at two output pixels per window pixel are not of one
+// colour: none, where a window drawn at one pixel each was doubled.
+long mixedBlocks(const Shot& shot) {
+  long mixed = 0;
+  for (int y = shot.top(); y + 1 < shot.top() + shot.height(); y += 2)
+    for (int x = shot.left(); x + 1 < shot.left() + shot.width(); x += 2) {
+      const Rgb first = shot.at(x, y);
+      mixed += (shot.at(x + 1, y) != first || shot.at(x, y + 1) != first ||
+                shot.at(x + 1, y + 1) != first)
+                   ? 1
+                   : 0;
+    }
+  return mixed;
+}
+
+// A picture with each pixel doubled both ways: what a compositor shows of a window drawn at scale
+// 1 on an output of scale 2, for the check to reject.
+Shot doubled(const Shot& shot) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < 2 * shot.height(); ++y)
+    for (int x = 0; x < 2 * shot.width(); ++x) {
+      const Rgb c = shot.at(shot.left() + x / 2, shot.top() + y / 2);
+      pixels.push_back(static_cast<std::uint32_t>(c.red << 16 | c.green << 8 | c.blue));
+    }
+  return Shot(0, 0, 2 * shot.width(), 2 * shot.height(), std::move(pixels));
+}
+
+// At output scale 2 the window keeps its size in logical pixels and the page is drawn at the
+// output's resolution, not doubled. Xvfb has no output scale.
+TEST(HiDpi, TheWindowKeepsItsSizeAndIsDrawnAtTheOutputsResolution) {
+  if (Desktop::kindFromEnvironment() != Desktop::Kind::Wayland)
+    GTEST_SKIP() << "the X11 rig has no scaled output";
+  Session session(Desktop::Options{.scale = 2});
+  auto& wayland = dynamic_cast<WaylandDesktop&>(session.desktop());
+  auto run = session.start();
+  const Geometry at = session.desktop().geometry(run.window).value();
+  EXPECT_EQ(at.width, 1100) << at.describe();
+  EXPECT_EQ(at.height, 700) << at.describe();
+  EXPECT_EQ(at.x, (session.desktop().screen().width - 1100) / 2) << at.describe();
+
+  // The app's name in the title bar, in output pixels and in window pixels.
+  const Geometry name{at.x + kNameLeft, at.y + kNameTop, kNameWidth, kNameHeight};
+  const auto native = wayland.nativeScreenShot(name);
+  const auto logical =
+      session.desktop().shot(run.window, kNameLeft, kNameTop, kNameWidth, kNameHeight);
+  ASSERT_TRUE(native && logical);
+  ASSERT_EQ(native->width(), 2 * kNameWidth);
+  ASSERT_EQ(mixedBlocks(doubled(*logical)), 0) << "the check does not see a doubled picture";
+  EXPECT_GT(mixedBlocks(*native), 40) << "the title bar is drawn at half the output's resolution";
 }
 
 }  // namespace

@@ -30,8 +30,7 @@ class InstalledProgram : public ::testing::Test {
   };
 
   Run start(const std::string& executable) {
-    auto app = std::make_unique<App>(
-        session.profile(), session.environment(), executable);
+    auto app = std::make_unique<App>(session.profile(), session.environment(), executable);
     const WindowId window = app->waitWindow(session.desktop());
     waitForPaint(session.desktop(), window);
     return {std::move(app), window};

@@ -53,7 +53,9 @@ GSourceFuncs kCompositorWatchFuncs{
       return hungUp(reinterpret_cast<CompositorWatch*>(source)->fd);
     },
     [](GSource*, GSourceFunc, gpointer) -> gboolean { endForLostDisplay(); },
-    nullptr, nullptr, nullptr};
+    nullptr,
+    nullptr,
+    nullptr};
 
 GSource* watchCompositor(GdkDisplay* display) {
   const int fd = wl_display_get_fd(gdk_wayland_display_get_wl_display(display));
@@ -84,8 +86,8 @@ Outcome<std::unique_ptr<Backend>> GtkBackend::open(ShellEvents& events) {
   }
   GdkDisplay* display = gdk_display_get_default();
   if (GDK_IS_X11_DISPLAY(display)) XSetIOErrorHandler(onDisplayLost);
-  auto backend = std::unique_ptr<GtkBackend>(
-      new GtkBackend(events, chooseCompositing(readGraphicsFacts())));
+  auto backend =
+      std::unique_ptr<GtkBackend>(new GtkBackend(events, chooseCompositing(readGraphicsFacts())));
   if (GDK_IS_WAYLAND_DISPLAY(display)) backend->compositorWatch_.reset(watchCompositor(display));
   return std::unique_ptr<Backend>(std::move(backend));
 }

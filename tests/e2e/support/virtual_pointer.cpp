@@ -40,7 +40,8 @@ constexpr std::uint32_t kVerticalScroll = 0;  // wl_pointer axis vertical_scroll
 
 VirtualPointer::VirtualPointer(const std::string& socket)
     : display_(wl_display_connect(socket.c_str())) {
-  if (display_ == nullptr) throw std::runtime_error("cannot connect to the compositor at " + socket);
+  if (display_ == nullptr)
+    throw std::runtime_error("cannot connect to the compositor at " + socket);
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistryListener, &manager_);
   wl_display_roundtrip(display_);
@@ -87,9 +88,9 @@ void VirtualPointer::moveTo(Point to, const Geometry& layout) {
 }
 
 void VirtualPointer::button(unsigned code, bool down) {
-  zwlr_virtual_pointer_v1_button(pointer_, milliseconds(), code,
-                                 down ? WL_POINTER_BUTTON_STATE_PRESSED
-                                      : WL_POINTER_BUTTON_STATE_RELEASED);
+  zwlr_virtual_pointer_v1_button(
+      pointer_, milliseconds(), code,
+      down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
   finish();
 }
 

@@ -58,7 +58,8 @@ std::string modifierName(const std::string& keysym) {
 
 std::vector<std::string> pressModifiers(const std::vector<std::string>& modifiers) {
   std::vector<std::string> arguments;
-  for (const auto& modifier : modifiers) arguments.insert(arguments.end(), {"-M", modifierName(modifier)});
+  for (const auto& modifier : modifiers)
+    arguments.insert(arguments.end(), {"-M", modifierName(modifier)});
   return arguments;
 }
 
@@ -82,8 +83,8 @@ std::optional<Shot> readPpm(const std::filesystem::path& path, int left, int top
     return std::nullopt;
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
   for (std::size_t i = 0; i < pixels.size(); ++i)
-    pixels[i] = std::uint32_t{bytes[3 * i]} << 16 | std::uint32_t{bytes[3 * i + 1]} << 8 |
-                bytes[3 * i + 2];
+    pixels[i] =
+        std::uint32_t{bytes[3 * i]} << 16 | std::uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
   return Shot(left, top, width, height, std::move(pixels));
 }
 
@@ -159,8 +160,8 @@ WaylandDesktop::WaylandDesktop(Options options)
       },
       30s, 20ms);
   if (!ready || !compositor_->running())
-    throw std::runtime_error("sway did not start: " + compositor_->waitExit(0ms).describe() +
-                             "\n" + fileText(log));
+    throw std::runtime_error("sway did not start: " + compositor_->waitExit(0ms).describe() + "\n" +
+                             fileText(log));
   pointer_.emplace(socket_.string());
 }
 
@@ -302,7 +303,8 @@ void WaylandDesktop::typeKeys(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv{"wtype"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   const auto log = work_.path() / "wtype.log";
-  ChildProcess wtype(SpawnRequest{.argv = argv, .environment = clientEnvironment(), .outputFile = log});
+  ChildProcess wtype(
+      SpawnRequest{.argv = argv, .environment = clientEnvironment(), .outputFile = log});
   const ExitStatus status = wtype.waitExit(10s);
   if (!status.exitedWith(0))
     throw std::runtime_error("wtype failed: " + status.describe() + "\n" + fileText(log));

@@ -83,7 +83,11 @@ std::vector<std::uint32_t> pixelsOf(XImage* image) {
 }  // namespace
 
 Shot::Shot(XImage* image, int left, int top)
-    : left_(left), top_(top), width_(image->width), height_(image->height), pixels_(pixelsOf(image)) {
+    : left_(left),
+      top_(top),
+      width_(image->width),
+      height_(image->height),
+      pixels_(pixelsOf(image)) {
   XDestroyImage(image);
 }
 
