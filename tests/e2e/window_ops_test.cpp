@@ -118,6 +118,9 @@ INSTANTIATE_TEST_SUITE_P(Places, NotADragRegion,
 TEST_F(WindowOps, DoublePressLeavesANormalWindowNormal) {
   const Geometry start = driver.geometry();
   driver.doubleClick({500, kBarY});
+  // A press on the drag region may hand the pointer to the window manager for a move until the
+  // release is seen; the sentinel's click must reach the window.
+  ASSERT_TRUE(waitUntil([&] { return x.pointerFree(); }, 10s)) << "the pointer stays grabbed";
   if (!x.canMinimize()) return expectStillAfterADrag(start);
   driver.click({start.width - 100, kBarY});
   ASSERT_TRUE(waitUntil([&] { return hidden(); }, 10s)) << "minimize after the double press";
@@ -134,6 +137,7 @@ TEST_F(WindowOps, DoublePressLeavesAMaximizedWindowMaximized) {
   ASSERT_TRUE(driver.settlesAt(full)) << "maximized to " << driver.geometry().describe();
 
   driver.doubleClick({500, kBarY});
+  ASSERT_TRUE(waitUntil([&] { return x.pointerFree(); }, 10s)) << "the pointer stays grabbed";
   driver.click({full.width - 100, kBarY});
   ASSERT_TRUE(waitUntil([&] { return hidden(); }, 10s)) << "minimize after the double press";
   EXPECT_TRUE(maximized()) << "double press restored a maximized window: " << state();

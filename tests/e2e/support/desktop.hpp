@@ -60,6 +60,8 @@ class Desktop {
   // A request from outside the app, as a pager or a tiling command makes it.
   virtual void activate(WindowId window) = 0;
   virtual std::optional<WindowId> activeWindow() = 0;
+  // No client holds the pointer (such as a window manager's move that waits for a release).
+  virtual bool pointerFree() = 0;
   virtual void requestSize(WindowId window, int width, int height) = 0;
   // The window manager's own close (Alt+F4).
   virtual void closeByWindowManager(WindowId window) = 0;

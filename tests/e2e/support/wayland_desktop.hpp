@@ -43,6 +43,8 @@ class WaylandDesktop final : public Desktop {
   std::string describeState(WindowId window) override;
   void activate(WindowId window) override;
   std::optional<WindowId> activeWindow() override;
+  // No client can grab the pointer; sway's own move or resize ends with the release.
+  bool pointerFree() override { return true; }
   void requestSize(WindowId window, int width, int height) override;
   void closeByWindowManager(WindowId window) override;
 

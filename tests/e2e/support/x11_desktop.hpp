@@ -29,6 +29,7 @@ class X11Desktop final : public Desktop {
   std::string describeState(WindowId window) override;
   void activate(WindowId window) override { x().activate(window); }
   std::optional<WindowId> activeWindow() override { return x().activeWindow(); }
+  bool pointerFree() override { return x().pointerFree(); }
   void requestSize(WindowId window, int width, int height) override;
   void closeByWindowManager(WindowId window) override;
 
