@@ -20,11 +20,7 @@ class Lifecycle : public ::testing::Test {
 
 TEST_F(Lifecycle, ClosingThroughTheWindowManagerExitsZero) {
   auto [app, window] = session.start();
-  // Alt+F4 is the window manager's close: it acts on the active window.
-  session.x().activate(window);
-  ASSERT_TRUE(waitUntil([&] { return session.x().activeWindow() == window; }, 10s))
-      << "the window manager did not activate the window";
-  session.x().chord({"Alt_L"}, "F4");
+  session.desktop().closeByWindowManager(window);
   const ExitStatus status = app->waitExit(10s);
   EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << app->output();
 }
@@ -67,50 +63,57 @@ TEST_F(Lifecycle, TwoStartsAreTwoProcessesWithAWindowEach) {
   }
 }
 
+// The X server or the compositor goes away under the app: one clear line, then exit code 0.
 TEST_F(Lifecycle, LosingTheDisplayExitsZero) {
   auto [app, window] = session.start(false);
   session.loseDisplay();
   const ExitStatus status = app->waitExit(10s);
   EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << app->output();
+  // The web processes may say their own word about the display; the app says its line once.
+  const std::string output = app->output();
+  const std::string line = "Mirzu: the connection to the display was lost; ending\n";
+  const auto at = output.find(line);
+  EXPECT_NE(at, std::string::npos) << output;
+  EXPECT_EQ(output.find(line, at + 1), std::string::npos) << "said more than once:\n" << output;
 }
 
-// No display at all: the start-up report, then an abnormal end.
+// No display at all: the start-up report, then an abnormal end. The display is named by DISPLAY
+// on X11 and by WAYLAND_DISPLAY on Wayland.
 struct DisplayCase {
   const char* name;
-  const char* display;      // nullptr: no DISPLAY at all
-  const char* reportStart;  // the report line begins with this
-  bool wholeLine;           // and is exactly this
+  const char* display;  // nullptr: none named at all
 };
 
 class NoDisplay : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(NoDisplay, IsReportedAndEndsBySignal) {
   const DisplayCase& given = GetParam();
+  const bool wayland = Desktop::kindFromEnvironment() == Desktop::Kind::Wayland;
   Profile profile;
-  Environment environment = profile.environment("");
-  if (given.display == nullptr)
-    environment.unset("DISPLAY");
-  else
-    environment.set("DISPLAY", given.display);
+  // An empty runtime folder of its own: no compositor of the machine's to fall back on.
+  TempDir runtime;
+  Environment environment = profile.environment();
+  environment.set("GDK_BACKEND", wayland ? "wayland" : "x11")
+      .set("XDG_RUNTIME_DIR", runtime.path().string());
+  if (given.display != nullptr)
+    environment.set(wayland ? "WAYLAND_DISPLAY" : "DISPLAY", given.display);
   App app(profile, environment);
   const ExitStatus status = app.waitExit(30s);
   EXPECT_EQ(status.kind, ExitStatus::Kind::Signalled) << status.describe();
 
+  const std::string report = "Mirzu could not start: cannot open display";
   std::istringstream lines(app.output());
   bool reported = false;
   for (std::string line; std::getline(lines, line);)
-    reported = reported || (given.wholeLine ? line == given.reportStart
-                                            : line.rfind(given.reportStart, 0) == 0);
+    reported = reported || (given.display != nullptr ? line == report + ": " + given.display
+                                                     : line.rfind(report, 0) == 0);
   EXPECT_TRUE(reported) << "the report was: " << app.output();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Displays, NoDisplay,
-    ::testing::Values(DisplayCase{"Unset", nullptr, "Mirzu could not start: cannot open display",
-                                  false},
-                      DisplayCase{"Unusable", ":0.99999",
-                                  "Mirzu could not start: cannot open display: :0.99999", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Displays, NoDisplay,
+                         ::testing::Values(DisplayCase{"Unset", nullptr},
+                                           DisplayCase{"Unusable", ":0.99999"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mirzu::e2e

@@ -17,7 +17,7 @@ namespace {
 
 class ThemePreference : public ::testing::Test {
  protected:
-  bool dark(const Session::Started& run) { return looksDark(session.x(), run.window); }
+  bool dark(const Session::Started& run) { return looksDark(session.desktop(), run.window); }
   // The switch sits at the bottom of the identity pane.
   void toggle(const Session::Started& run) {
     auto driver = session.driver(run.window);

@@ -40,7 +40,16 @@ class GtkBackend final : public Backend {
 
   ShellEvents& events_;
   Compositing compositing_;
+  struct SourceDestroy {
+    void operator()(GSource* source) const {
+      g_source_destroy(source);
+      g_source_unref(source);
+    }
+  };
+
   std::map<WindowId, std::unique_ptr<MainWindow>> windows_;
+  // On Wayland: ends the program cleanly when the compositor goes away.
+  std::unique_ptr<GSource, SourceDestroy> compositorWatch_;
   WindowId nextId_ = 1;
   int exitCode_ = 0;
   bool looping_ = false;
