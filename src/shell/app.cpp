@@ -107,16 +107,26 @@ const App::OpenWindow* App::findByLabel(std::string_view label, WindowId& id) co
   return nullptr;
 }
 
-bool App::admitsKey(const WireCall& call) {
-  const RouteSettings settings{builder_.requestKey(), localOriginViews_, context_.permissions};
-  auto dropped = screenRequestKey(settings, call.key, call.command);
-  if (!dropped) return true;
-  pageDiagnostics_.line(dropped->diagnostic);
-  return false;
+void App::pageRequested(std::optional<WindowId> window, PageRoute route, RequestHead head,
+                        std::unique_ptr<IncomingRequest> request) {
+  auto sink = std::make_shared<AdmissionSink>();
+  const WindowId id = window.value_or(0);
+  sink->admitted = [this, id](WireCall call, std::string document, std::string sender,
+                              std::unique_ptr<PageReply> reply) {
+    judge(id, std::move(call), PageSender{std::move(document), std::move(sender)},
+          std::move(reply));
+  };
+  sink->diagnostic = [this](std::string_view line) { pageDiagnostics_.line(line); };
+  if (!window && head.command) {
+    head.command.reset();
+    head.unreadable = "it came from no window";
+  }
+  admitPageRequest(builder_.requestKey(), route, std::move(head), std::move(request),
+                   std::move(sink));
 }
 
-void App::pageRequested(WindowId window, WireCall call, PageSender sender,
-                        std::unique_ptr<PageReply> reply) {
+void App::judge(WindowId window, WireCall call, PageSender sender,
+                std::unique_ptr<PageReply> reply) {
   const auto requesting = windows_.find(window);
   if (requesting == windows_.end()) {
     reply->abandon();
@@ -126,7 +136,7 @@ void App::pageRequested(WindowId window, WireCall call, PageSender sender,
   const RouteSettings settings{builder_.requestKey(), localOriginViews_, context_.permissions};
   // One web view per window, labelled as its window.
   const RequestSource source{sender.document, label, label, sender.sender};
-  PageDecision decision = decidePageRequest(settings, call, source);
+  PageDecision decision = decideKeyedRequest(settings, call, source);
 
   switch (decision.kind) {
     case PageDecision::Kind::Drop:
@@ -157,10 +167,6 @@ void App::pageRequested(WindowId window, WireCall call, PageSender sender,
   // Answered first: a close takes the web view, and its pending requests, with it.
   reply->answer(successAnswer());
   carryOut(decision.op, *control, *target->config);
-}
-
-void App::unreadableRequest(std::string_view what) {
-  pageDiagnostics_.line("page request dropped: " + std::string(what));
 }
 
 void App::diagnostic(std::string_view line) {

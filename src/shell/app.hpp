@@ -57,11 +57,11 @@ class App final : private ShellEvents {
   std::string pageOrigin() const;
   void createConfiguredWindows();
   void assetRequested(std::unique_ptr<AssetRequest> request) override;
-  bool admitsKey(const WireCall& call) override;
-  void pageRequested(WindowId window, WireCall call, PageSender sender,
-                     std::unique_ptr<PageReply> reply) override;
+  void pageRequested(std::optional<WindowId> window, PageRoute route, RequestHead head,
+                     std::unique_ptr<IncomingRequest> request) override;
+  // The verdict on a request whose key passed and whose body was read.
+  void judge(WindowId window, WireCall call, PageSender sender, std::unique_ptr<PageReply> reply);
   void windowDestroyed(WindowId window) override;
-  void unreadableRequest(std::string_view what) override;
   void diagnostic(std::string_view line) override;
 
   struct OpenWindow {

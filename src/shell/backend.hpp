@@ -9,6 +9,7 @@
 
 #include "assets/serve.hpp"
 #include "config/context.hpp"
+#include "shell/admission.hpp"
 #include "shell/failure.hpp"
 #include "shell/task.hpp"
 #include "shell/window_control.hpp"
@@ -68,14 +69,11 @@ class ShellEvents {
  public:
   virtual ~ShellEvents() = default;
   virtual void assetRequested(std::unique_ptr<AssetRequest> request) = 0;
-  // Asked with only the command and key of a request, before its body is read: false means the
-  // request has been reported and must be dropped unread.
-  virtual bool admitsKey(const WireCall& call) = 0;
-  virtual void pageRequested(WindowId window, WireCall call, PageSender sender,
-                             std::unique_ptr<PageReply> reply) = 0;
+  // A page request of either route from the web view of `window` (nothing: of no window the
+  // shell knows). The core judges all of it (key, body, sender, grant) and answers it.
+  virtual void pageRequested(std::optional<WindowId> window, PageRoute route, RequestHead head,
+                             std::unique_ptr<IncomingRequest> request) = 0;
   virtual void windowDestroyed(WindowId window) = 0;
-  // A page request that could not be read at all; it is dropped like one with a wrong key.
-  virtual void unreadableRequest(std::string_view what) = 0;
   // A line for the shell's diagnostics, about something a person may want to know. (Test
   // doubles may let it go.)
   virtual void diagnostic(std::string_view) {}

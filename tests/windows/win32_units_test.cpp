@@ -169,10 +169,9 @@ TEST(ProfileFoldersFor, IsInTheUsersLocalApplicationDataFolder) {
 class NoShellEvents final : public ShellEvents {
  public:
   void assetRequested(std::unique_ptr<AssetRequest>) override {}
-  bool admitsKey(const WireCall&) override { return false; }
-  void pageRequested(WindowId, WireCall, PageSender, std::unique_ptr<PageReply>) override {}
+  void pageRequested(std::optional<WindowId>, PageRoute, RequestHead,
+                     std::unique_ptr<IncomingRequest>) override {}
   void windowDestroyed(WindowId) override {}
-  void unreadableRequest(std::string_view) override {}
 };
 
 TEST(Win32Backend, RunsTasksPostedFromAnyThreadOnTheLoopAndQuitsWithTheCode) {

@@ -19,11 +19,9 @@ using namespace mirzu;
 class QuitWhenClosed final : public shell::ShellEvents {
  public:
   void assetRequested(std::unique_ptr<shell::AssetRequest>) override {}
-  bool admitsKey(const shell::WireCall&) override { return false; }
-  void pageRequested(shell::WindowId, shell::WireCall, shell::PageSender,
-                     std::unique_ptr<shell::PageReply>) override {}
+  void pageRequested(std::optional<shell::WindowId>, shell::PageRoute, shell::RequestHead,
+                     std::unique_ptr<shell::IncomingRequest>) override {}
   void windowDestroyed(shell::WindowId) override { PostQuitMessage(0); }
-  void unreadableRequest(std::string_view) override {}
 };
 
 struct Seam {

@@ -105,13 +105,22 @@ describe("invoke", () => {
     expect(channel.postMessage).toHaveBeenCalledExactlyOnceWith({
       cmd: "window|close",
       key: KEY,
-      args: { label: "main" },
+      body: JSON.stringify({ label: "main" }),
       document: window.location.href,
     });
     channel.postMessage.mockRejectedValueOnce(new Error("Command window|close not allowed by ACL"));
     await expect(window.__mirzuBridge.invoke("window|close")).rejects.toBe(
       "Command window|close not allowed by ACL",
     );
+  });
+
+  it("refuses on the channel a body over the host's limit without sending it", async () => {
+    answer = "network-failure";
+    const text = "x".repeat(65536);
+    await expect(window.__mirzuBridge.invoke("window|close", { text })).rejects.toBe(
+      "Command window|close: the request body exceeds 65536 bytes",
+    );
+    expect(channel.postMessage).not.toHaveBeenCalled();
   });
 
   it("hands the key only to objects without a prototype", async () => {

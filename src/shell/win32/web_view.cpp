@@ -2,6 +2,8 @@
 
 #include <objbase.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -66,22 +68,104 @@ std::optional<std::string> header(ICoreWebView2HttpRequestHeaders* headers, std:
   return takeString(value);
 }
 
-enum class BodyRead { Complete, TooLarge, Failed };
+// A request whose answer is set at once, without holding it: the control could not hold it.
+class UnheldReply final : public PageReply {
+ public:
+  UnheldReply(ICoreWebView2Environment* environment,
+              ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args)
+      : environment_(environment), args_(std::move(args)) {}
+  void answer(const WireAnswer&) override { abandon(); }
+  void abandon() override {
+    setResponse(environment_, args_.get(), kUnansweredStatus, {}, nullptr);
+  }
 
-// Reads at most one byte past the limit, so an oversized body is never taken in whole.
-BodyRead readBody(IStream* stream, std::string& out) {
-  char chunk[16 * 1024];
-  for (;;) {
-    const std::size_t room = kMaxRequestBody + 1 - out.size();
+ private:
+  ICoreWebView2Environment* environment_;
+  ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args_;
+};
+
+// An intercepted request on the IPC origin: the control's body stream, read a piece at a time
+// while the event lasts.
+class InterceptedIncoming final : public IncomingRequest {
+ public:
+  InterceptedIncoming(ComPtr<ICoreWebView2Environment> environment,
+                      ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
+                      ComPtr<ICoreWebView2WebResourceRequest> request, std::string document)
+      : environment_(std::move(environment)),
+        args_(std::move(args)),
+        request_(std::move(request)),
+        document_(std::move(document)) {}
+
+  void readBody(std::size_t most, BodyPiece done) override {
+    // The stream is asked for only once the key passed.
+    if (request_) {
+      if (FAILED(request_->get_Content(body_.out()))) body_.reset();
+      request_.reset();
+    }
+    if (!body_ || ended_) {
+      done(std::string_view{});
+      return;
+    }
+    char piece[16 * 1024];
     ULONG read = 0;
     const HRESULT result =
-        stream->Read(chunk, static_cast<ULONG>(room < sizeof chunk ? room : sizeof chunk), &read);
-    if (FAILED(result)) return BodyRead::Failed;
-    out.append(chunk, read);
-    if (out.size() > kMaxRequestBody) return BodyRead::TooLarge;
-    if (read == 0 || result == S_FALSE) return BodyRead::Complete;
+        body_->Read(piece, static_cast<ULONG>(most < sizeof piece ? most : sizeof piece), &read);
+    if (FAILED(result)) {
+      done(std::nullopt);
+      return;
+    }
+    // S_FALSE: this was the last piece.
+    if (result == S_FALSE) ended_ = true;
+    if (read == 0) ended_ = true;
+    done(std::string_view(piece, read));
   }
-}
+  std::optional<std::string> document() override { return document_; }
+  std::unique_ptr<PageReply> reply(const std::string& allowedOrigin) override {
+    DeferredRequest deferred(environment_, args_);
+    if (!deferred.open()) return std::make_unique<UnheldReply>(environment_.get(), args_);
+    return std::make_unique<WebViewPageReply>(std::move(deferred), allowedOrigin);
+  }
+
+ private:
+  ComPtr<ICoreWebView2Environment> environment_;
+  ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args_;
+  ComPtr<ICoreWebView2WebResourceRequest> request_;
+  ComPtr<IStream> body_;
+  std::string document_;
+  bool ended_ = false;
+};
+
+// A message of the control's channel, its arguments' JSON text served as the body.
+class ChannelIncoming final : public IncomingRequest {
+ public:
+  ChannelIncoming(ComPtr<ICoreWebView2> webView, std::string id, std::string body,
+                  std::string document)
+      : webView_(std::move(webView)),
+        id_(std::move(id)),
+        body_(std::move(body)),
+        document_(std::move(document)) {}
+
+  void readBody(std::size_t most, BodyPiece done) override {
+    const std::size_t take = std::min(most, body_.size() - offset_);
+    const std::string_view piece(body_.data() + offset_, take);
+    offset_ += take;
+    done(piece);
+  }
+  std::optional<std::string> document() override { return document_; }
+  std::unique_ptr<PageReply> reply(const std::string&) override {
+    return std::make_unique<ChannelPageReply>(webView_, id_);
+  }
+
+ private:
+  ComPtr<ICoreWebView2> webView_;
+  std::string id_;
+  std::string body_;
+  std::string document_;
+  std::size_t offset_ = 0;
+};
+
+// The most a channel message may hold beyond its body: its id, command, key and punctuation.
+constexpr std::size_t kChannelMessageHead = 4096;
 
 // Starts a step that the control finishes from the message loop with a result and the object it
 // made, and waits for it. `what` names the object in the failure.
@@ -379,7 +463,7 @@ void WebViewHost::resourceRequested(ICoreWebView2WebResourceRequestedEventArgs* 
       return;
     }
     case InterceptedRoute::Kind::PageRequest:
-      pageRequest(held, request.get(), std::move(route.command));
+      pageRequest(held, request.get(), verb, address);
       return;
     case InterceptedRoute::Kind::Preflight: {
       // The control asks before the bridge's POST; only the window's own document may send it.
@@ -388,10 +472,8 @@ void WebViewHost::resourceRequested(ICoreWebView2WebResourceRequestedEventArgs* 
       return;
     }
     case InterceptedRoute::Kind::NotServed:
-      events_.unreadableRequest(verb == "POST"
-                                    ? "an IPC request, as its address names no readable command"
-                                    : "an IPC request, as it is not a POST");
-      setResponse(environment_.get(), args, kUnansweredStatus, {}, nullptr);
+      // The core names why in its diagnostic and drops it.
+      pageRequest(held, request.get(), verb, address);
       return;
     case InterceptedRoute::Kind::Elsewhere:
       return;
@@ -399,77 +481,63 @@ void WebViewHost::resourceRequested(ICoreWebView2WebResourceRequestedEventArgs* 
 }
 
 void WebViewHost::pageRequest(const ComPtr<ICoreWebView2WebResourceRequestedEventArgs>& args,
-                              ICoreWebView2WebResourceRequest* request, std::string command) {
-  WireCall call;
-  call.command = std::move(command);
+                              ICoreWebView2WebResourceRequest* request, std::string_view method,
+                              std::string_view address) {
+  std::optional<std::string> key;
   std::string sender;
   ComPtr<ICoreWebView2HttpRequestHeaders> headers;
   if (SUCCEEDED(request->get_Headers(headers.out())) && headers) {
-    call.key = header(headers.get(), kKeyHeader);
+    key = header(headers.get(), kKeyHeader);
     // Set by the engine for the document that made the request; no page can write it.
     sender = header(headers.get(), "Origin").value_or("");
   }
-  // The key is judged first: a request without the right one is dropped before its body is read.
-  if (!events_.admitsKey(call)) {
-    setResponse(environment_.get(), args.get(), kUnansweredStatus, {}, nullptr);
-    return;
-  }
-
-  ComPtr<IStream> body;
-  if (SUCCEEDED(request->get_Content(body.out())) && body) {
-    std::string bytes;
-    switch (readBody(body.get(), bytes)) {
-      case BodyRead::Complete:
-        call.args = std::move(bytes);
-        break;
-      case BodyRead::TooLarge:
-        call.bodyTooLarge = true;
-        break;
-      case BodyRead::Failed:
-        events_.unreadableRequest("the body of an IPC request could not be read");
-        setResponse(environment_.get(), args.get(), kUnansweredStatus, {}, nullptr);
-        return;
-    }
-  }
-
   // Judged by the document the window shows now; the core drops the request unless that is the
   // document which sent it.
-  PageSender from{documentAddress(), std::move(sender)};
-  const std::string allowed = url::originTextOf(from.document);
-  DeferredRequest deferred(environment_, args);
-  if (!deferred.open()) {
-    setResponse(environment_.get(), args.get(), kUnansweredStatus, {}, nullptr);
-    return;
-  }
-  events_.pageRequested(id_, std::move(call), std::move(from),
-                        std::make_unique<WebViewPageReply>(std::move(deferred), allowed));
+  events_.pageRequested(
+      id_, PageRoute::Ipc, ipcRequestHead(method, address, std::move(key), std::move(sender)),
+      std::make_unique<InterceptedIncoming>(
+          environment_, args, ComPtr<ICoreWebView2WebResourceRequest>::retain(request),
+          documentAddress()));
 }
 
 void WebViewHost::messageReceived(ICoreWebView2WebMessageReceivedEventArgs* args) {
   LPWSTR json = nullptr;
   LPWSTR source = nullptr;
-  if (FAILED(args->get_WebMessageAsJson(&json))) return;
-  const std::string message = takeString(json);
+  if (FAILED(args->get_WebMessageAsJson(&json)) || !json) return;
+  // Judged by its length before it is converted or parsed: one unit is at least one byte.
+  const std::size_t units = wcslen(json);
+  std::string message;
+  if (units <= kMaxRequestBody + kChannelMessageHead) {
+    message = takeString(json);
+  } else {
+    CoTaskMemFree(json);
+  }
   args->get_Source(&source);
+  // The control's word on the sender counts, never the message's own.
   std::string sender = takeString(source);
 
-  auto call = parseChannelMessage(message);
-  auto id = channelRequestId(message);
-  if (!call || !id) {
-    events_.unreadableRequest("a channel message, as it is no request of the bridge");
-    return;
+  RequestHead head;
+  head.sender = std::move(sender);
+  std::optional<WireCall> call;
+  std::optional<std::string> id;
+  if (message.empty()) {
+    head.unreadable = "it is larger than " + std::to_string(kMaxRequestBody) + " bytes";
+  } else {
+    call = parseChannelMessage(message);
+    id = channelRequestId(message);
+    if (!call || !id) head.unreadable = "it is no request of the bridge";
   }
-  if (call->args.size() > kMaxRequestBody) {
-    call->args.clear();
-    call->bodyTooLarge = true;
+  std::string body;
+  if (call && id) {
+    head.command = std::move(call->command);
+    head.key = std::move(call->key);
+    body = std::move(call->args);
   }
-  // Left unanswered: its promise in the page stays pending until the document goes.
-  if (!events_.admitsKey(*call)) return;
-  // The control's word on the sender counts, never the message's own.
-  call->senderDocument.reset();
-  PageSender from{documentAddress(), std::move(sender)};
-  events_.pageRequested(id_, std::move(*call), std::move(from),
-                        std::make_unique<ChannelPageReply>(webView_, std::move(*id)));
+  // A dropped message is left unanswered: its promise in the page stays pending until the
+  // document goes.
+  events_.pageRequested(id_, PageRoute::Channel, std::move(head),
+                        std::make_unique<ChannelIncoming>(webView_, id.value_or(""),
+                                                          std::move(body), documentAddress()));
 }
 
 namespace {

@@ -52,7 +52,8 @@ class WebViewHost final : public WindowContent {
 
   void resourceRequested(api::ICoreWebView2WebResourceRequestedEventArgs* args);
   void pageRequest(const ComPtr<api::ICoreWebView2WebResourceRequestedEventArgs>& args,
-                   api::ICoreWebView2WebResourceRequest* request, std::string command);
+                   api::ICoreWebView2WebResourceRequest* request, std::string_view method,
+                   std::string_view address);
   void messageReceived(api::ICoreWebView2WebMessageReceivedEventArgs* args);
 
   HWND window_;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "fake_engine.hpp"
 #include "permissions/grant_table.hpp"
 #include "shell/address.hpp"
 
@@ -108,20 +109,9 @@ class FakeAssetRequest : public AssetRequest {
   std::function<void(assets::HttpResponse)> done_;
 };
 
-struct ReplyLog {
-  std::vector<WireAnswer> answers;
-  int abandoned = 0;
-};
-
-class FakeReply : public PageReply {
- public:
-  explicit FakeReply(ReplyLog& log) : log_(log) {}
-  void answer(const WireAnswer& answer) override { log_.answers.push_back(answer); }
-  void abandon() override { ++log_.abandoned; }
-
- private:
-  ReplyLog& log_;
-};
+using testing::EngineLog;
+using testing::FakeIncoming;
+using testing::ReplyLog;
 
 config::Context testContext() {
   config::Context context;
@@ -166,12 +156,9 @@ class AppTest : public ::testing::Test {
   void sendPage(std::optional<std::string> key, std::string command, std::string args,
                 std::string document = std::string(kAssetOrigin) + "/index.html") {
     backend_->postToMain([this, key, command, args, document] {
-      WireCall call;
-      call.key = key;
-      call.command = command;
-      call.args = args;
-      backend_->events.pageRequested(1, std::move(call), PageSender{document, document},
-                                     std::make_unique<FakeReply>(replies_));
+      backend_->events.pageRequested(
+          1, PageRoute::Ipc, RequestHead{command, key, document, {}},
+          std::make_unique<FakeIncoming>(replies_, engine_, args, document));
     });
   }
   void closeMain() {
@@ -184,6 +171,7 @@ class AppTest : public ::testing::Test {
   std::optional<std::string> setupFailure_;
   std::vector<std::string> diagnostics_;
   ReplyLog replies_;
+  EngineLog engine_;
 };
 
 TEST_F(AppTest, CreatesTheConfiguredWindowsWithTheirScripts) {
