@@ -12,6 +12,8 @@ namespace mirzu::shell {
 extern const std::string_view kIpcScheme;
 extern const std::string_view kIpcOrigin;
 inline constexpr std::string_view kKeyHeader = "Mirzu-Request-Key";
+// The bridge's id of one request, the same on both routes (see carried_out.hpp).
+inline constexpr std::string_view kRequestIdHeader = "Mirzu-Request-Id";
 inline constexpr std::string_view kChannelName = "mirzuIpc";
 // The shell's own script world, where the fallback channel's end in the page runs.
 inline constexpr std::string_view kShellScriptWorld = "mirzu-shell";
@@ -27,6 +29,8 @@ struct WireCall {
   bool bodyTooLarge = false;
   // The address of the sending document, as the shell's own script world saw it (channel only).
   std::optional<std::string> senderDocument;
+  // The bridge's id of the request (isRequestId); absent: it carried none that is one.
+  std::optional<std::string> requestId;
 };
 
 // The command of "ipc://localhost/<percent-encoded command>[?…][#…]"; nothing for any other
@@ -34,7 +38,7 @@ struct WireCall {
 std::optional<std::string> commandFromIpcUrl(std::string_view url);
 
 // A message of the fallback channel:
-// {"cmd": string, "key"?: string, "args"?: any, "document"?: string}.
+// {"cmd": string, "key"?: string, "args"?: any, "document"?: string, "request"?: string}.
 std::optional<WireCall> parseChannelMessage(std::string_view json);
 
 // What the shell reads from a request's arguments.

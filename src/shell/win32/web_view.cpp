@@ -484,17 +484,21 @@ void WebViewHost::pageRequest(const ComPtr<ICoreWebView2WebResourceRequestedEven
                               ICoreWebView2WebResourceRequest* request, std::string_view method,
                               std::string_view address) {
   std::optional<std::string> key;
+  std::optional<std::string> requestId;
   std::string sender;
   ComPtr<ICoreWebView2HttpRequestHeaders> headers;
   if (SUCCEEDED(request->get_Headers(headers.out())) && headers) {
     key = header(headers.get(), kKeyHeader);
+    requestId = header(headers.get(), kRequestIdHeader);
     // Set by the engine for the document that made the request; no page can write it.
     sender = header(headers.get(), "Origin").value_or("");
   }
   // Judged by the document the window shows now; the core drops the request unless that is the
   // document which sent it.
+  auto head = ipcRequestHead(method, address, std::move(key), std::move(sender));
+  head.requestId = std::move(requestId);
   events_.pageRequested(
-      id_, PageRoute::Ipc, ipcRequestHead(method, address, std::move(key), std::move(sender)),
+      id_, PageRoute::Ipc, std::move(head),
       std::make_unique<InterceptedIncoming>(
           environment_, args, ComPtr<ICoreWebView2WebResourceRequest>::retain(request),
           documentAddress()));
@@ -531,6 +535,7 @@ void WebViewHost::messageReceived(ICoreWebView2WebMessageReceivedEventArgs* args
   if (call && id) {
     head.command = std::move(call->command);
     head.key = std::move(call->key);
+    head.requestId = std::move(call->requestId);
     body = std::move(call->args);
   }
   // A dropped message is left unanswered: its promise in the page stays pending until the
