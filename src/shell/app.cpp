@@ -89,7 +89,8 @@ void App::createConfiguredWindows() {
 
 void App::assetRequested(std::unique_ptr<AssetRequest> request) {
   workers_->submit([this, request = std::move(request)]() mutable {
-    const assets::ServeSettings settings{kAssetOrigin, context_.config.security.csp};
+    const assets::ServeSettings settings{kAssetOrigin, context_.config.security.csp,
+                                         kIpcConnectSources};
     assets::HttpResponse response = assets::serveAsset(context_.assets, settings, request->url());
     backend_->postToMain([request = std::move(request), response = std::move(response)]() mutable {
       request->finish(std::move(response));

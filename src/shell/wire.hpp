@@ -11,6 +11,9 @@ namespace mirzu::shell {
 // The IPC scheme and origin are this platform's, from the backend's page_origins.cpp.
 extern const std::string_view kIpcScheme;
 extern const std::string_view kIpcOrigin;
+// The sources the shell adds to the policy's connect-src: exactly what this platform's bridge
+// reaches, so a page's requests can go nowhere else.
+extern const std::string_view kIpcConnectSources;
 inline constexpr std::string_view kKeyHeader = "Mirzu-Request-Key";
 // The bridge's id of one request, the same on both routes (see carried_out.hpp).
 inline constexpr std::string_view kRequestIdHeader = "Mirzu-Request-Id";
