@@ -66,19 +66,19 @@ Outcome<WindowId> Win32Backend::createBareWindow(const WindowSpec& plan) {
 }
 
 Outcome<WindowId> Win32Backend::createWindow(const WindowSpec& plan) {
-  auto created = createBareWindow(plan);
-  if (!created.ok()) return created;
-  const WindowId id = created.value();
-  // The web view can only be made with the system's runtime, so look for it first.
-  const std::optional<InstalledRuntime> runtime = findInstalledRuntime();
-  if (!runtime) {
-    // The empty window goes before the dialog: nothing is left on screen behind it.
-    windows_.erase(id);
+  // The web view can only be made with the system's runtime, so look for it first: with none
+  // recorded the user is told where to get it, and no window ever shows.
+  const RuntimeLookup lookup = lookUpRuntime();
+  if (lookup.missing()) {
     showMissingRuntimeDialog(nullptr);
     return Failure{"the Microsoft Edge WebView2 Runtime was not found"};
   }
+  if (!lookup.runtime) return Failure{lookup.unusable};
+  auto created = createBareWindow(plan);
+  if (!created.ok()) return created;
+  const WindowId id = created.value();
   MainWindow& window = *windows_.at(id);
-  if (auto attached = attachWebView(window, plan, *runtime, events_); !attached.ok()) {
+  if (auto attached = attachWebView(window, plan, *lookup.runtime, events_); !attached.ok()) {
     windows_.erase(id);
     return attached.error();
   }

@@ -125,12 +125,12 @@ std::string forTopDocumentOnly(const std::string& script) {
   return "if (window === window.top) {\n" + script + "\n}\n";
 }
 
-Outcome<std::unique_ptr<WebViewHost>> WebViewHost::create(CreateEnvironmentWithOptions create,
+Outcome<std::unique_ptr<WebViewHost>> WebViewHost::create(const WebViewRuntime& runtime,
                                                           HWND window, WindowId id,
                                                           const WindowSpec& plan,
                                                           ShellEvents& events) {
   std::unique_ptr<WebViewHost> host(new WebViewHost(window, id, events));
-  auto made = host->setUp(create, plan);
+  auto made = host->setUp(runtime, plan);
   if (!made.ok()) {
     host->close();
     return Failure{made.error().reason};
@@ -142,7 +142,7 @@ WebViewHost::~WebViewHost() {
   close();
 }
 
-Outcome<bool> WebViewHost::setUp(CreateEnvironmentWithOptions create, const WindowSpec& plan) {
+Outcome<bool> WebViewHost::setUp(const WebViewRuntime& runtime, const WindowSpec& plan) {
   // The environment, on the profile folder named after the identifier. A window whose profile
   // lives only for this run (none could be made, or the window asks for it) gets a folder of its
   // own in the temporary folder, removed again when the window goes.
@@ -152,13 +152,15 @@ Outcome<bool> WebViewHost::setUp(CreateEnvironmentWithOptions create, const Wind
   }
   const std::wstring folder =
       plan.profile.ephemeral ? runFolder_.wstring() : platform::toWide(plan.profile.data);
-  auto environment =
-      awaitObject<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-                  ICoreWebView2Environment>("the web view environment", [&](auto* done) {
-        return create(nullptr, folder.empty() ? nullptr : folder.c_str(), nullptr, done);
-      });
-  if (!environment.ok()) return Failure{environment.error().reason};
-  environment_ = std::move(environment.value());
+  auto made = awaitObject<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                          ICoreWebView2Environment>("the web view environment", [&](auto* done) {
+    return runtime.createEnvironment(folder.empty() ? nullptr : folder.c_str(), done);
+  });
+  if (!made.ok()) return Failure{made.error().reason};
+  // What the runtime hands back is used only through the interface it answers for.
+  environment_ = made.value().query<ICoreWebView2Environment>();
+  if (!environment_)
+    return stepFailed("the web view environment could not be created", E_NOINTERFACE);
 
   // The controller, for this window.
   auto controller = awaitObject<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
@@ -486,15 +488,13 @@ class WebViewContent final : public WindowContent {
 
 }  // namespace
 
-Outcome<bool> attachWebView(MainWindow& window, const WindowSpec& plan, const InstalledRuntime&,
-                            ShellEvents& events) {
+Outcome<bool> attachWebView(MainWindow& window, const WindowSpec& plan,
+                            const WebViewRuntime& runtime, ShellEvents& events) {
   // The control lives in the main thread's single-threaded apartment. Kept for the process's life.
   const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (FAILED(apartment))
     return Failure{"the main thread could not join a COM apartment: " + describeHresult(apartment)};
-  auto create = findWebViewLoader();
-  if (!create.ok()) return Failure{create.error().reason};
-  auto host = WebViewHost::create(create.value(), window.handle(), window.id(), plan, events);
+  auto host = WebViewHost::create(runtime, window.handle(), window.id(), plan, events);
   if (!host.ok()) return Failure{host.error().reason};
   auto frame = ResizeFrame::create(window, plan.config->resizable);
   if (!frame.ok()) return Failure{frame.error().reason};

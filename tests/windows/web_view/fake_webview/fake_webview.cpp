@@ -1,6 +1,6 @@
-// The loader's entry point and the recording fakes behind it. Small on purpose: each fake does
-// what the backend relies on (asynchronous completions on the window's thread, deferrals, the
-// document's address) and records the rest.
+// The runtime client library's entry point and the recording fakes behind it. Small on purpose:
+// each fake does what the backend relies on (asynchronous completions on the window's thread,
+// deferrals, the document's address) and records the rest.
 
 #include "fake_webview.hpp"
 
@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -811,25 +812,89 @@ extern "C" __declspec(dllexport) mirzu::testing::FakeWebView* fakeWebView() {
   return &mirzu::testing::state();
 }
 
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
-    LPCWSTR browserFolder, LPCWSTR userDataFolder, IUnknown* options,
-    mirzu::shell::win32::api::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+namespace mirzu::testing {
+namespace {
+
+// What the host's options object answers, as one line for the log.
+std::string readOptions(IUnknown* given) {
+  if (!given) return "none";
+  ComPtr<ICoreWebView2EnvironmentOptions> options;
+  if (FAILED(given->QueryInterface(ICoreWebView2EnvironmentOptions::iid,
+                                   reinterpret_cast<void**>(options.out()))) ||
+      !options)
+    return "no-interface";
+  // Interfaces the host does not implement are refused.
+  IUnknown* other = reinterpret_cast<IUnknown*>(1);
+  const HRESULT refused =
+      given->QueryInterface(ICoreWebView2Environment::iid, reinterpret_cast<void**>(&other));
+  const auto text = [](LPWSTR value) {
+    std::string out = value ? "\"" + narrow(value) + "\"" : "null";
+    CoTaskMemFree(value);
+    return out;
+  };
+  LPWSTR arguments = nullptr, language = nullptr, version = nullptr;
+  BOOL singleSignOn = TRUE;
+  options->get_AdditionalBrowserArguments(&arguments);
+  options->get_Language(&language);
+  options->get_TargetCompatibleBrowserVersion(&version);
+  options->get_AllowSingleSignOnUsingOSPrimaryAccount(&singleSignOn);
+  return "arguments=" + text(arguments) + " language=" + text(language) +
+         " version=" + text(version) + " sso=" + (singleSignOn ? "1" : "0") +
+         " other=" + (refused == E_NOINTERFACE && !other ? "refused" : "answered");
+}
+
+// The environment is handed over as a plain object; only QueryInterface reaches the environment.
+class EnvironmentObject final : public Fake<ICoreWebView2Deferral> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (object && IsEqualIID(iid, ICoreWebView2Environment::iid)) {
+      *object = static_cast<ICoreWebView2Environment*>(environment_.get());
+      environment_->AddRef();
+      return S_OK;
+    }
+    return Fake<ICoreWebView2Deferral>::QueryInterface(iid, object);
+  }
+  // Reached only by a host that took this for the environment without asking.
+  HRESULT STDMETHODCALLTYPE Complete() override { return unexpected(3); }
+
+ private:
+  ComPtr<FakeEnvironment> environment_ = make<FakeEnvironment>();
+};
+
+// A failure the environment reports, for runs of the program that no test drives from inside.
+HRESULT presetEnvironmentFailure() {
+  wchar_t text[32] = {};
+  if (!GetEnvironmentVariableW(L"MIRZU_FAKE_ENVIRONMENT_FAILURE", text, 32)) return S_OK;
+  return static_cast<HRESULT>(wcstoul(text, nullptr, 16));
+}
+
+}  // namespace
+}  // namespace mirzu::testing
+
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
+    CreateWebViewEnvironmentWithOptionsInternal(
+        int checkRunningInstance, int runtimeKind, LPCWSTR userDataFolder, IUnknown* options,
+        mirzu::shell::win32::api::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*
+            done) {
   using namespace mirzu::testing;
   using namespace mirzu::shell::win32::api;
   State& fake = state();
   fake.startOnThisThread();
-  fake.record("environment folder=" + narrow(userDataFolder) + " browser=" + narrow(browserFolder) +
-              " options=" + (options ? "set" : "none"));
+  fake.record("environment folder=" + narrow(userDataFolder) +
+              " check=" + std::to_string(checkRunningInstance) +
+              " kind=" + std::to_string(runtimeKind) + " options=" + readOptions(options));
   if (!done) return E_POINTER;
   auto handler = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::retain(done);
-  const HRESULT failure = fake.environmentFailure_;
+  const HRESULT failure =
+      FAILED(fake.environmentFailure_) ? fake.environmentFailure_ : presetEnvironmentFailure();
   fake.post([handler, failure] {
     if (FAILED(failure)) {
       handler->Invoke(failure, nullptr);
       return;
     }
-    auto environment = ComPtr<ICoreWebView2Environment>::adopt(new FakeEnvironment);
-    handler->Invoke(S_OK, environment.get());
+    auto environment = make<EnvironmentObject>();
+    handler->Invoke(S_OK, reinterpret_cast<ICoreWebView2Environment*>(
+                              static_cast<IUnknown*>(environment.get())));
   });
   return S_OK;
 }

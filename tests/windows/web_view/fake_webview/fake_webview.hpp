@@ -1,7 +1,8 @@
 #pragma once
 
-// The test double of the web view runtime's loader library: a DLL with the loader's entry point
-// whose objects record what the backend does with them. A test reaches it through
+// The test double of the web view runtime's client library: a DLL with the runtime's entry point
+// whose objects record what the backend does with them, installed by the tests where the runtime
+// installs it. A test reaches it through
 // `fakeWebView()`; everything here is safe to call from the test's own thread, and whatever acts
 // on the fakes runs on the thread that created the environment (the window's thread), as the
 // real control requires.
@@ -80,5 +81,7 @@ class FakeWebView {
 
 }  // namespace mirzu::testing
 
-// The fake's control panel (exported beside the loader's entry point).
-extern "C" __declspec(dllexport) mirzu::testing::FakeWebView* fakeWebView();
+// The fake's control panel, exported beside the runtime's entry point. A test finds it in the
+// installed copy that the backend loads (see runtime_layout.hpp).
+using FakeWebViewPanel = mirzu::testing::FakeWebView* (*)();
+inline constexpr char kFakeWebViewPanel[] = "fakeWebView";
