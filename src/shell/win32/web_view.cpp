@@ -176,8 +176,9 @@ Outcome<bool> WebViewHost::setUp(const WebViewRuntime& runtime, const WindowSpec
   if (config.backgroundColor) {
     if (auto coloured = controller_.query<ICoreWebView2Controller2>()) {
       const auto& colour = *config.backgroundColor;
-      coloured->put_DefaultBackgroundColor(
+      const HRESULT set = coloured->put_DefaultBackgroundColor(
           Color{colour.alpha, colour.red, colour.green, colour.blue});
+      if (FAILED(set)) return stepFailed("the web view's background colour could not be set", set);
     }
   }
   fitToWindow();
@@ -216,12 +217,15 @@ Outcome<bool> WebViewHost::applySettings(const WindowSpec& plan) {
   };
   for (HRESULT each : results)
     if (FAILED(each)) return stepFailed("the web view's settings could not be applied", each);
-  if (auto keys = settings.query<ICoreWebView2Settings3>())
-    keys->put_AreBrowserAcceleratorKeysEnabled(development);
+  if (auto keys = settings.query<ICoreWebView2Settings3>()) {
+    result = keys->put_AreBrowserAcceleratorKeysEnabled(development);
+    if (FAILED(result)) return stepFailed("the web view's browser keys could not be set", result);
+  }
   if (config.userAgent) {
     if (auto agent = settings.query<ICoreWebView2Settings2>()) {
       const std::wstring text = platform::toWide(*config.userAgent);
-      agent->put_UserAgent(text.c_str());
+      result = agent->put_UserAgent(text.c_str());
+      if (FAILED(result)) return stepFailed("the web view's user agent could not be set", result);
     }
   }
   return true;

@@ -163,19 +163,23 @@ FakeAnswer pageRequest(const std::string& command, const std::string& key,
 TEST_F(WebViewBackendTest, AFailedEnvironmentOrControllerEndsStartUpWithTheResultDescribed) {
   struct Case {
     const char* step;
-    void (FakeWebView::*fail)(HRESULT);
+    std::function<void(HRESULT)> fail;
     HRESULT result;
     const char* code;
   };
   const Case cases[] = {
-      {"environment", &FakeWebView::failEnvironment, E_ACCESSDENIED, "0x80070005"},
-      {"controller", &FakeWebView::failController, E_FAIL, "0x80004005"},
+      {"environment", [](HRESULT r) { fake().failEnvironment(r); }, E_ACCESSDENIED, "0x80070005"},
+      {"controller", [](HRESULT r) { fake().failController(r); }, E_FAIL, "0x80004005"},
+      {"background colour", [](HRESULT r) { fake().failSetting("background", r); }, E_INVALIDARG,
+       "0x80070057"},
+      {"browser keys", [](HRESULT r) { fake().failSetting("browser-keys", r); }, E_FAIL,
+       "0x80004005"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step);
     fake().clear();
     failures_.clear();
-    (fake().*c.fail)(c.result);
+    c.fail(c.result);
     auto app = buildApp();
     ASSERT_TRUE(app);
     EXPECT_EQ(app->run(), 3);

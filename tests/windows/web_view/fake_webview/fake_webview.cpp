@@ -79,10 +79,22 @@ class State final : public FakeWebView {
     document_.clear();
     environmentFailure_ = S_OK;
     controllerFailure_ = S_OK;
+    settingFailures_.clear();
     parent_ = nullptr;
   }
   void failEnvironment(HRESULT result) override { environmentFailure_ = result; }
   void failController(HRESULT result) override { controllerFailure_ = result; }
+  void failSetting(const std::string& name, HRESULT result) override {
+    std::lock_guard lock(mutex_);
+    settingFailures_.emplace_back(name, result);
+  }
+  // What a setting's call answers.
+  HRESULT settingResult(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [failing, result] : settingFailures_)
+      if (failing == name) return result;
+    return S_OK;
+  }
 
   std::vector<std::string> log() const override {
     std::lock_guard lock(mutex_);
@@ -173,6 +185,7 @@ class State final : public FakeWebView {
   std::vector<std::string> scripts_;
   std::vector<std::string> toPage_;
   std::string document_;
+  std::vector<std::pair<std::string, HRESULT>> settingFailures_;
   std::atomic<int> live_{0};
   std::atomic<int> wrongThread_{0};
   std::atomic<int> keptHandlers_{0};
@@ -479,7 +492,7 @@ class FakeSettings final
   HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR agent) override {
     state().checkThread();
     state().record("setting user-agent " + narrow(agent));
-    return S_OK;
+    return state().settingResult("user-agent");
   }
   FAKE_SLOT(23)
   HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL on) override {
@@ -490,7 +503,7 @@ class FakeSettings final
   HRESULT set(const char* name, BOOL on) {
     state().checkThread();
     state().record(std::string("setting ") + name + " " + (on ? "1" : "0"));
-    return S_OK;
+    return state().settingResult(name);
   }
 };
 
@@ -745,7 +758,7 @@ class FakeController final : public Fake<ICoreWebView2Controller2, ICoreWebView2
     state().checkThread();
     state().record("background " + std::to_string(colour.r) + "," + std::to_string(colour.g) + "," +
                    std::to_string(colour.b) + "," + std::to_string(colour.a));
-    return S_OK;
+    return state().settingResult("background");
   }
 
  private:
