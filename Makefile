@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build windows run test bench package windows-installer format clean
+.PHONY: all deps build windows run test lint bench package windows-installer format clean
 
 all: build
 
@@ -24,15 +24,17 @@ run: build
 	@scripts/run-app
 
 # After the dev and Windows suites, `make test` runs every other preset README names, one after the
-# other (they share the front end's output folder): the release build and its unit tests, the C++
-# suites under AddressSanitizer and UBSan, then the concurrency suites under ThreadSanitizer and
-# each fuzz target for a fixed time from its seeds (these two build only their own targets). The
-# first failure ends the run.
+# other (they share the front end's output folder): the release build of the unit tests and their
+# run, the C++ suites under AddressSanitizer and UBSan, then the concurrency suites under
+# ThreadSanitizer and each fuzz target for a fixed time from its seeds. Release, TSan and fuzz
+# build only their own targets (release's filter skips the programs it does not build, which CTest
+# lists as NAME_NOT_BUILT). The configuration build test builds a copy of the project whatever the
+# preset, so it runs in dev only. The first failure ends the run.
 CHECK_PRESETS := release asan tsan fuzz
 
 # Every test runs once: one that fails only under load is a fault to find, never to retry. The
-# Windows suites run under Wine after the host's.
-test: build windows
+# Windows suites run under Wine after the host's. Formatting is checked first: it takes a second.
+test: lint build windows
 	@ctest --preset dev -j $(JOBS)
 	@ctest --preset windows -j $(JOBS)
 	@for preset in $(CHECK_PRESETS); do \
@@ -56,6 +58,10 @@ bench: build
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+
+# Every C++ file as the repository's .clang-format writes it.
+lint:
+	@git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf build build-windows build-release build-asan build-tsan build-fuzz src/dist

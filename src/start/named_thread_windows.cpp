@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
-#include "start/named_thread.hpp"
 #include "platform/thread_name.hpp"
+#include "start/named_thread.hpp"
 
 namespace mirzu::start {
 namespace {

@@ -9,13 +9,13 @@
 
 #include "assets/asset_table.hpp"
 #include "config/context.hpp"
-#include "start/named_thread.hpp"
-#include "start/startup_report.hpp"
 #include "platform/fault.hpp"
 #include "shell/app.hpp"
 #include "shell/builder.hpp"
 #include "shell/profile.hpp"
 #include "shell/profile_folders.hpp"
+#include "start/named_thread.hpp"
+#include "start/startup_report.hpp"
 
 namespace mirzu::start {
 namespace {

@@ -3,6 +3,9 @@
 // banded or missing scan lines). Pictures made here; no display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +84,117 @@ TEST(ScanLines, CountsRightLinesAndCatchesMissingOrBandedOnes) {
   paint(banded, {30, 21, 30, 4}, {0xE0, 0xDB, 0xCE});
   EXPECT_GT(checkScanLines(banded, all, kScan, {}).wrong, 0);
 }
+
+// The real thing: WebKit's picture of the home view's top left (the window, software mode) and
+// Chromium's of the same state. Their glyphs differ in antialiasing and advance only; the
+// mutations are the regressions a comparison of ink totals let through.
+class RealText : public ::testing::Test {
+ public:
+  static Reference chromium() {
+    return Reference::load("home-paper-chromium", MIRZU_COMPARISON_FIXTURES);
+  }
+  static Picture webkit() {
+    return Picture::readPng(std::filesystem::path(MIRZU_COMPARISON_FIXTURES) /
+                            "home-paper-webkit.png");
+  }
+  // The box of a text run as WebKit draws it: Chromium's, grown by WebKit's wider advance, and
+  // still inside the area the comparison treats as that line's text.
+  static Box drawn(const Reference& reference, const std::string& text) {
+    Box box = reference.find(text);
+    box.width += box.width / 20 + 2;
+    return box;
+  }
+  // The ground of each row (scan lines darken every third): the pixel left of the run.
+  static Rgb groundOf(const Picture& p, const Box& box, int y) { return p.at(box.left - 3, y); }
+};
+
+TEST_F(RealText, TheOtherEnginesAntialiasingPasses) {
+  const Comparison result = compare(webkit(), chromium());
+  EXPECT_TRUE(result.matches()) << result.describe();
+}
+
+using Mutation = std::function<void(Picture&, const Reference&)>;
+struct MutationCase {
+  const char* name;
+  Mutation mutate;
+};
+
+class RealTextMutated : public RealText, public ::testing::WithParamInterface<MutationCase> {};
+
+TEST_P(RealTextMutated, IsCaught) {
+  const Reference reference = chromium();
+  Picture window = webkit();
+  GetParam().mutate(window, reference);
+  const Comparison result = compare(window, reference);
+  EXPECT_FALSE(result.matches()) << "the comparison let it through: " << result.describe();
+}
+
+// Each pixel of `box` through `change`.
+void recolour(Picture& p, const Box& box, const std::function<Rgb(Rgb)>& change) {
+  for (int y = box.top; y < box.top + box.height; ++y)
+    for (int x = box.left; x < box.left + box.width; ++x) p.set(x, y, change(p.at(x, y)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regressions, RealTextMutated,
+    ::testing::Values(
+        // The breadcrumb's accent becomes a grey of the same luma.
+        MutationCase{"AccentLost",
+                     [](Picture& p, const Reference& r) {
+                       recolour(p, RealText::drawn(r, "\u2302 Mirzu \u00B7 home"), [](Rgb c) {
+                         if (c.grey() > 200) return c;  // the ground stays
+                         const int grey = c.grey();
+                         return Rgb{grey, grey, grey};
+                       });
+                     }},
+        // The version line drawn mirrored.
+        MutationCase{"RunMirrored",
+                     [](Picture& p, const Reference& r) {
+                       const Box box = RealText::drawn(r, "0.1.0 \u00B7 base 1.0");
+                       const Picture copy = p;
+                       for (int y = box.top; y < box.top + box.height; ++y)
+                         for (int x = box.left; x < box.left + box.width; ++x)
+                           p.set(x, y, copy.at(box.left + box.width - 1 - (x - box.left), y));
+                     }},
+        // The last third of "Timers"' glyph columns erased to the ground.
+        MutationCase{"RunErased",
+                     [](Picture& p, const Reference& r) {
+                       const Box box = RealText::drawn(r, "Timers");
+                       for (int y = box.top; y < box.top + box.height; ++y)
+                         for (int x = box.left + box.width * 2 / 3; x < box.left + box.width; ++x)
+                           p.set(x, y, RealText::groundOf(p, box, y));
+                     }},
+        // The title's ink turns reddish.
+        MutationCase{"TitleReddish",
+                     [](Picture& p, const Reference& r) {
+                       recolour(p, r.find("Mirzu"), [](Rgb c) {
+                         if (c.grey() > 150) return c;
+                         return Rgb{std::min(255, c.red + 64), std::max(0, c.green - 16),
+                                    std::max(0, c.blue - 16)};
+                       });
+                     }},
+        // A glyph changed: "Cloud" drawn as "lloud", its round "C" replaced by a copy of the
+        // upright "l" beside it.
+        MutationCase{"GlyphChanged",
+                     [](Picture& p, const Reference& r) {
+                       const Box box = RealText::drawn(r, "Cloud");
+                       const Picture copy = p;
+                       for (int y = box.top; y < box.top + box.height; ++y)
+                         for (int x = 0; x < 10; ++x)
+                           p.set(box.left + x, y,
+                                 x >= 2 && x < 6 ? copy.at(box.left + x + 8, y)
+                                                 : RealText::groundOf(copy, box, y));
+                     }},
+        // The version line three rows lower.
+        MutationCase{"LineShifted",
+                     [](Picture& p, const Reference& r) {
+                       const Box box = RealText::drawn(r, "0.1.0 \u00B7 base 1.0");
+                       const Picture copy = p;
+                       for (int y = box.top; y < box.top + box.height + 3; ++y)
+                         for (int x = box.left; x < box.left + box.width; ++x)
+                           p.set(x, y, copy.at(x, y - 3));
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mirzu::e2e

@@ -54,7 +54,7 @@ class Visual : public ::testing::TestWithParam<const char*> {
       ADD_FAILURE()
           << name << ": the window does not look as Chromium draws it: " << last.describe()
           << "\nsee " << (failureDir() / file).string()
-          << ".{window,difference}.png (differences in red, text ink in blue)\napp output:\n"
+          << ".{window,difference}.png (differences in red, in text in blue)\napp output:\n"
           << run.app->output();
     }
     const Desk desk = Desk::ofWindow(window.width(), window.height());

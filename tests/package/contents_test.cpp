@@ -167,8 +167,12 @@ TEST_F(UnpackedFiles, DesktopEntryValidatesAndNamesTheProgramAndItsIcon) {
 TEST_F(UnpackedFiles, MetainfoValidatesAndDescribesTheProgram) {
   ASSERT_TRUE(fs::is_regular_file(metainfo())) << metainfo();
   const CommandOutcome validated =
-      runCommand({"appstreamcli", "validate", "--no-net", metainfo().string()});
+      runCommand({"appstreamcli", "validate", "--pedantic", "--no-net", metainfo().string()});
   EXPECT_TRUE(validated.status.exitedWith(0)) << validated.output;
+  // Pedantic remarks do not change the exit status; each is an "<severity>: <id>:<line>: <tag>"
+  // line.
+  EXPECT_FALSE(std::regex_search(validated.output, std::regex(R"((^|\n)[EWIP]: )")))
+      << validated.output;
 
   const std::string text = fileText(metainfo());
   const std::vector<std::pair<const char*, std::regex>> parts = {
@@ -181,6 +185,9 @@ TEST_F(UnpackedFiles, MetainfoValidatesAndDescribesTheProgram) {
        std::regex("<screenshot type=\"default\">[\\s\\S]*<image[^>]*>https://[^<]+</image>")},
       {"launchable",
        std::regex("<launchable type=\"desktop-id\">" + desktopEntryName() + "</launchable>")},
+      {"newest release",
+       std::regex("<releases>\\s*<release version=\"" + std::string(kConfigVersion) +
+                  "\" date=\"\\d{4}-\\d{2}-\\d{2}\">")},
   };
   for (const auto& [part, pattern] : parts) {
     EXPECT_TRUE(std::regex_search(text, pattern)) << "the metainfo lacks its " << part;
@@ -216,11 +223,76 @@ TEST_F(UnpackedFiles, HoldsTheIconSetAtEverySizeOfIcons) {
   EXPECT_GT(icons, 0) << "no sized PNG in icons/";
 }
 
+// The images of an icon file as (side, PNG stream) pairs, read from its directory: 6 header bytes,
+// then 16 per image with the width first (0 for 256), the size at 8 and the offset at 12.
+std::vector<std::pair<int, std::string>> iconGroupImages(const fs::path& file) {
+  const std::string bytes = fileText(file);
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes.at(at)); };
+  const auto le32 = [&](std::size_t at) {
+    return byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 |
+           static_cast<unsigned>(byte(at + 3)) << 24;
+  };
+  std::vector<std::pair<int, std::string>> images;
+  const int count = byte(4) | byte(5) << 8;
+  for (int i = 0; i < count; ++i) {
+    const std::size_t entry = 6 + 16 * static_cast<std::size_t>(i);
+    const int side = byte(entry) == 0 ? 256 : byte(entry);
+    images.emplace_back(side, bytes.substr(le32(entry + 12), le32(entry + 8)));
+  }
+  return images;
+}
+
+TEST_F(UnpackedFiles, HoldsEveryHicolorSizeAMenuOrDockAsksFor) {
+  // hicolor's folder, and the picture's side in pixels.
+  const std::vector<std::pair<std::string, int>> sizes = {
+      {"16x16", 16}, {"24x24", 24},    {"32x32", 32},    {"48x48", 48},
+      {"64x64", 64}, {"128x128", 128}, {"256x256", 256}, {"128x128@2", 256},
+  };
+  for (const auto& [folder, side] : sizes) {
+    const fs::path installed = hicolor() / folder / "apps" / (identifier() + ".png");
+    ASSERT_TRUE(fs::is_regular_file(installed)) << "no " << folder << " icon: " << installed;
+    EXPECT_EQ(pngWidth(installed), side) << installed;
+  }
+}
+
+TEST_F(UnpackedFiles, IconsAreTheImagesOfTheExecutablesIconGroup) {
+  const auto images = iconGroupImages(sourceDir() / "icons/icon.ico");
+  ASSERT_EQ(images.size(), 6u) << "the icon group has 16, 24, 32, 48, 64 and 256";
+  for (const auto& [side, png] : images) {
+    const std::string folder = std::to_string(side) + "x" + std::to_string(side);
+    const fs::path installed = hicolor() / folder / "apps" / (identifier() + ".png");
+    EXPECT_EQ(fileText(installed), png)
+        << installed << " is not the group's " << folder << " image";
+  }
+}
+
+TEST_F(UnpackedFiles, ChangelogAndManPageAreThoseOfThisVersion) {
+  const fs::path changelog = inRoot("usr/share/doc/mirzu/changelog.gz");
+  ASSERT_TRUE(fs::is_regular_file(changelog));
+  const std::string text = outputOf({"gzip", "-dc", changelog.string()});
+  EXPECT_EQ(text.substr(0, text.find('\n')),
+            std::string("mirzu (") + kPackageVersion + ") unstable; urgency=medium");
+  EXPECT_TRUE(std::regex_search(
+      text, std::regex(
+                R"(\n -- [^<\n]+ <[^@>\s]+@[^>\s]+>  \w{3}, \d{2} \w{3} \d{4} [\d:]{8} \+0000\n)")))
+      << text;
+
+  const fs::path manPage = inRoot("usr/share/man/man1/mirzu.1.gz");
+  ASSERT_TRUE(fs::is_regular_file(manPage));
+  const std::string page = outputOf({"gzip", "-dc", manPage.string()});
+  EXPECT_NE(page.find(std::string("\"Mirzu ") + kConfigVersion + "\""), std::string::npos) << page;
+  for (const char* section :
+       {".SH NAME", ".SH SYNOPSIS", ".SH OPTIONS", ".SH FILES", ".SH EXIT STATUS"}) {
+    EXPECT_NE(page.find(section), std::string::npos) << "the man page has no " << section;
+  }
+  EXPECT_NE(page.find(identifier()), std::string::npos) << "the man page names no profile folder";
+}
+
 TEST_F(UnpackedFiles, HoldsOnlyTheProgramItsDesktopFilesAndNotices) {
   const std::vector<std::string> allowed = {
       "usr/bin/mirzu",        "usr/share/applications/",
       "usr/share/metainfo/",  "usr/share/icons/hicolor/",
-      "usr/share/doc/mirzu/",
+      "usr/share/doc/mirzu/", "usr/share/man/man1/mirzu.1.gz",
   };
   for (const auto& entry : fs::recursive_directory_iterator(unpacked.root())) {
     if (entry.is_directory()) continue;

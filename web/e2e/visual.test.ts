@@ -12,9 +12,11 @@ import { fileURLToPath } from "node:url";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { checkAgainstReference } from "../gallery/png";
+import { checkAgainstReference, type Region } from "../gallery/png";
+import { screenRegions } from "./support/regions";
 import { startGallery, type StaticServer } from "../gallery/serve";
 import { launchBrowser, startAssetServer, type AssetServer } from "./support/browser";
+import { fontsLoaded } from "./support/probes";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const references = path.join(here, "reference");
@@ -22,10 +24,10 @@ const docs = path.resolve(here, "../../docs");
 const update = process.env.UPDATE_REFERENCES === "1";
 
 // A pixel counts as changed beyond this perceptual difference (pixelmatch's threshold; about a grey
-// step of 16 of 255); a picture may have this share of changed pixels (rasterisation noise) before
-// the check fails.
+// step of 16 of 255); each region of a picture (title bar, status bar, each frame, the rest) may have
+// this many changed pixels (rasterisation noise) before the check fails.
 const MATCH_THRESHOLD = 0.06;
-const ALLOWED_SHARE = 0.001;
+const ALLOWANCE = 8;
 
 const THEMES = ["paper", "dark"] as const;
 
@@ -53,13 +55,13 @@ async function context(theme: (typeof THEMES)[number], viewport: { width: number
 
 // Settles a page for a deterministic picture: fonts loaded, no caret, no running transition.
 async function settle(page: Page): Promise<void> {
-  await page.evaluate(() => document.fonts.ready);
+  await fontsLoaded(page);
   await page.evaluate(
     () => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))),
   );
 }
 
-async function check(name: string, png: Buffer, alsoWrite?: string): Promise<void> {
+async function check(name: string, png: Buffer, alsoWrite?: string, regions: Region[] = []): Promise<void> {
   const file = path.join(references, `${name}.png`);
   if (update) {
     mkdirSync(references, { recursive: true });
@@ -76,11 +78,12 @@ async function check(name: string, png: Buffer, alsoWrite?: string): Promise<voi
     referenceFile: file,
     outDir: path.join(tmpdir(), "mirzu-visual"),
     threshold: MATCH_THRESHOLD,
-    allowedShare: ALLOWED_SHARE,
+    allowance: ALLOWANCE,
+    regions,
   });
   if (result.written) {
     expect.fail(
-      `${name}: ${result.differing} of ${result.total} pixels differ; see ${result.written.actual} and ${result.written.difference}`,
+      `${name}: more than ${ALLOWANCE} pixels differ in ${result.over.join(", ")}; see ${result.written.actual} and ${result.written.difference}`,
     );
   }
 }
@@ -134,10 +137,10 @@ describe("application screens", () => {
     const page = await ctx.newPage();
     await page.goto(`${assets.url}${fragment}`);
     await page.locator(".ql-desk:not(.ql-still) .ql-win").first().waitFor();
-    await page.waitForLoadState("networkidle");
     await settle(page);
     const png = await page.screenshot({ animations: "disabled", caret: "hide" });
+    const regions = await screenRegions(page);
     await ctx.close();
-    await check(`${view}-${theme}`, png);
+    await check(`${view}-${theme}`, png, undefined, regions);
   });
 });

@@ -51,32 +51,76 @@ export function compareImages(actual: Image, expected: Image, threshold: number)
   };
 }
 
+export interface Region {
+  name: string;
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+}
+
+// The differing pixels of each region (a pixel in several counts in each; one in none counts in
+// "elsewhere"), antialiasing not counted.
+export function differingByRegion(
+  actual: Image,
+  expected: Image,
+  threshold: number,
+  regions: readonly Region[],
+): Map<string, number> {
+  const mask = new Uint8Array(actual.data.length);
+  pixelmatch(actual.data, expected.data, mask, actual.width, actual.height, {
+    threshold,
+    diffMask: true,
+    diffColor: [255, 0, 0],
+    aaColor: [0, 0, 255],
+  });
+  const counts = new Map<string, number>([...regions.map((r) => [r.name, 0] as [string, number]), ["elsewhere", 0]]);
+  for (let y = 0; y < actual.height; y++) {
+    for (let x = 0; x < actual.width; x++) {
+      const i = (y * actual.width + x) * 4;
+      if (mask[i + 3] === 0 || mask[i] !== 255 || mask[i + 2] !== 0) continue;
+      const inside = regions.filter((r) => x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height);
+      for (const r of inside.length > 0 ? inside : [{ name: "elsewhere" }]) counts.set(r.name, counts.get(r.name)! + 1);
+    }
+  }
+  return counts;
+}
+
 export interface ReferenceCheck {
   differing: number;
   total: number;
+  // The regions with more differing pixels than allowed, "name: count".
+  over: string[];
   // Where the actual and the difference pictures went when the check failed.
   written?: { actual: string; difference: string };
 }
 
-// Compares a screenshot with its reference file; when more than `allowedShare` of the pixels
-// differ, writes `<name>.actual.png` and `<name>.diff.png` into `outDir` for a person to look at.
+// Compares a screenshot with its reference file, region by region: when any region (the rest of
+// the picture counting as one) has more than `allowance` differing pixels, writes
+// `<name>.actual.png` and `<name>.diff.png` into `outDir` for a person to look at. A share of the
+// whole picture would let a small region's regression hide in a large picture's allowance.
 export function checkAgainstReference(options: {
   name: string;
   png: Buffer;
   referenceFile: string;
   outDir: string;
   threshold: number;
-  allowedShare: number;
+  allowance: number;
+  regions?: readonly Region[];
 }): ReferenceCheck {
-  const diff = compareImages(decodePng(options.png), decodePng(readFileSync(options.referenceFile)), options.threshold);
-  const result: ReferenceCheck = { differing: diff.differing, total: diff.total };
-  if (diff.differing > diff.total * options.allowedShare) {
+  const actual = decodePng(options.png);
+  const expected = decodePng(readFileSync(options.referenceFile));
+  const diff = compareImages(actual, expected, options.threshold);
+  const counts = differingByRegion(actual, expected, options.threshold, options.regions ?? []);
+  const over = [...counts].filter(([, count]) => count > options.allowance).map(([name, count]) => `${name}: ${count}`);
+  const result: ReferenceCheck = { differing: diff.differing, total: diff.total, over };
+  if (over.length > 0) {
     mkdirSync(options.outDir, { recursive: true });
-    const actual = path.join(options.outDir, `${options.name}.actual.png`);
+    const written = path.join(options.outDir, `${options.name}.actual.png`);
     const difference = path.join(options.outDir, `${options.name}.diff.png`);
-    writeFileSync(actual, options.png);
+    writeFileSync(written, options.png);
     writeFileSync(difference, encodePng(diff.picture));
-    result.written = { actual, difference };
+    result.written = { actual: written, difference };
   }
   return result;
 }

@@ -1,6 +1,7 @@
+#include "config/profile.hpp"
+
 #include <glib.h>
 
-#include "config/profile.hpp"
 #include "platform/fault.hpp"
 #include "shell/profile.hpp"
 

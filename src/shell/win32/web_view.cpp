@@ -9,9 +9,9 @@
 
 #include "platform/wide_text_windows.hpp"
 #include "shell/address.hpp"
-#include "shell/intercepted_request.hpp"
 #include "shell/win32/com/handler.hpp"
 #include "shell/win32/com/hresult_text.hpp"
+#include "shell/win32/intercepted_request.hpp"
 #include "shell/win32/page_replies.hpp"
 #include "shell/win32/resize_frame.hpp"
 #include "url/url.hpp"

@@ -20,9 +20,18 @@ constexpr int kRounding = 2;
 // its box grows by this much on each side, and by a share of its width across.
 constexpr int kTextMargin = 2;
 constexpr double kTextDrift = 0.05;
-// A text line may gain or lose this share of its ink to antialiasing (the engines apply
-// different contrast to glyph edges, lighter on one ground and darker on the other).
-constexpr double kInkShare = 0.5;
+// Inside a line of text each stretch of it is first aligned (the engines place glyphs a few
+// pixels apart along a line); then every pixel must be a blend of the ground and the ink near it,
+// within this many levels on every channel (antialiasing mixes ink and ground, never hues).
+constexpr int kTextStretch = 16;
+constexpr int kTextTolerance = 32;
+// The engines give glyph edges different contrast: a pixel may hold this much more of the ink than
+// the other picture's most inked pixel beside it.
+constexpr double kCoverageSlack = 0.4;
+// Pixels of a line that may stay unexplained (a glyph's edge the engines place differently):
+// this many, and this share of the line's pixels that differ from its ground.
+constexpr long kTextStrays = 6;
+constexpr double kTextStrayShare = 0.02;
 // An edge: two opposite neighbours this far apart; an antialiased pixel on it lies strictly
 // between them.
 constexpr int kEdgeContrast = 48;
@@ -98,22 +107,139 @@ Rgb commonest(const Picture& picture, const Box& box) {
   return {best->first >> 16, (best->first >> 8) & 0xFF, best->first & 0xFF};
 }
 
-long ink(const Picture& picture, const Box& box, Rgb background) {
-  long sum = 0;
-  for (int y = std::max(0, box.top); y < std::min(picture.height(), box.top + box.height); ++y)
-    for (int x = std::max(0, box.left); x < std::min(picture.width(), box.left + box.width); ++x)
-      sum += std::abs(picture.at(x, y).grey() - background.grey());
-  return sum;
-}
-
 std::string where(int x, int y) {
   return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+int luma(Rgb c) {
+  return c.grey();
+}
+
+Rgb at(const Picture& p, int x, int y) {
+  return p.at(std::clamp(x, 0, p.width() - 1), std::clamp(y, 0, p.height() - 1));
+}
+
+// How far `colour` is from the segment of blends between `ground` and `ink`, on its worst
+// channel.
+int offTheBlends(Rgb colour, Rgb ground, Rgb ink) {
+  const int span = luma(ground) - luma(ink);
+  const double t =
+      span == 0 ? 0.0
+                : std::clamp(static_cast<double>(luma(ground) - luma(colour)) / span, 0.0, 1.0);
+  const auto mix = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+  return channelDistance(
+      colour, {mix(ground.red, ink.red), mix(ground.green, ink.green), mix(ground.blue, ink.blue)});
+}
+
+// The share of ink in `colour`, 0 for the ground to 1 for the line's ink, by luma.
+double coverage(Rgb colour, Rgb ground, Rgb ink) {
+  const int span = luma(ground) - luma(ink);
+  if (span == 0) return 0.0;
+  return std::clamp(static_cast<double>(luma(ground) - luma(colour)) / span, 0.0, 1.0);
+}
+
+// The colour of `p` around (x, y), `reach` pixels each way, farthest from `ground`: the ink there.
+Rgb inkNear(const Picture& p, int x, int y, int reach, Rgb ground) {
+  Rgb ink = ground;
+  for (int dy = -reach; dy <= reach; ++dy)
+    for (int dx = -reach; dx <= reach; ++dx) {
+      const Rgb near = at(p, x + dx, y + dy);
+      if (channelDistance(near, ground) > channelDistance(ink, ground)) ink = near;
+    }
+  return ink;
+}
+
+// The most ink of `p` in the 3 x 3 pixels around (x, y).
+double mostCoverage(const Picture& p, int x, int y, Rgb ground, Rgb ink) {
+  double most = 0.0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      most = std::max(most, coverage(at(p, x + dx, y + dy), ground, ink));
+  return most;
+}
+
+// The offset of `window` against `expected` that best matches the stretch `box`: up to `reach`
+// pixels along the line, one across it.
+Point bestOffset(const Picture& window, const Picture& expected, const Box& box, int reach) {
+  Point best{0, 0};
+  long bestCost = -1;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -reach; dx <= reach; ++dx) {
+      long cost = 0;
+      for (int y = box.top; y < box.top + box.height; ++y)
+        for (int x = box.left; x < box.left + box.width; ++x) {
+          const Rgb a = at(window, x + dx, y + dy);
+          const Rgb b = at(expected, x, y);
+          cost += std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
+        }
+      // Ties go to the smaller shift.
+      if (bestCost < 0 || cost < bestCost ||
+          (cost == bestCost && std::abs(dx) + std::abs(dy) < std::abs(best.x) + std::abs(best.y))) {
+        bestCost = cost;
+        best = {dx, dy};
+      }
+    }
+  return best;
+}
+
+struct TextCheck {
+  long unexplained = 0;
+  long inked = 0;  // pixels of the reference that differ from the line's ground
+  std::string first;
+};
+
+// Each stretch of the line aligned first; then each pixel of either picture must be a blend of
+// the line's ground and the ink the reference has near it (no other hue), and hold no more ink
+// than the other picture has within a pixel of it, give or take the engines' glyph contrast.
+TextCheck checkText(const Picture& window, const Picture& expected, const Box& line, int reach,
+                    Picture& difference) {
+  TextCheck check;
+  const Rgb ground = commonest(expected, line);
+  const Box inside{std::max(0, line.left), std::max(0, line.top),
+                   std::min(expected.width(), line.left + line.width) - std::max(0, line.left),
+                   std::min(expected.height(), line.top + line.height) - std::max(0, line.top)};
+  if (inside.width <= 0 || inside.height <= 0) return check;
+  // The line's own ink: its colour farthest from the ground.
+  Rgb lineInk = ground;
+  for (int y = inside.top; y < inside.top + inside.height; ++y)
+    for (int x = inside.left; x < inside.left + inside.width; ++x)
+      if (channelDistance(expected.at(x, y), ground) > channelDistance(lineInk, ground))
+        lineInk = expected.at(x, y);
+  for (int left = inside.left; left < inside.left + inside.width; left += kTextStretch) {
+    const Box stretch{left, inside.top, std::min(kTextStretch, inside.left + inside.width - left),
+                      inside.height};
+    const Point offset = bestOffset(window, expected, stretch, reach);
+    for (int y = stretch.top; y < stretch.top + stretch.height; ++y)
+      for (int x = stretch.left; x < stretch.left + stretch.width; ++x) {
+        const Rgb want = expected.at(x, y);
+        const int wx = x + offset.x, wy = y + offset.y;
+        const Rgb got = at(window, wx, wy);
+        if (channelDistance(want, ground) > kTextTolerance) ++check.inked;
+        const Rgb ink = inkNear(expected, x, y, 2, ground);
+        // The ink near may be only a light edge in the reference, the other engine's stroke
+        // there full: the line's own ink stands for it.
+        const bool sameHue = offTheBlends(got, ground, ink) <= kTextTolerance ||
+                             offTheBlends(got, ground, lineInk) <= kTextTolerance;
+        const bool inkThere = coverage(want, ground, lineInk) <=
+                                  mostCoverage(window, wx, wy, ground, lineInk) + kCoverageSlack &&
+                              coverage(got, ground, lineInk) <=
+                                  mostCoverage(expected, x, y, ground, lineInk) + kCoverageSlack;
+        if (sameHue && inkThere) continue;
+        if (check.unexplained++ == 0)
+          check.first = where(x, y) + " shows " + got.hex() + " where " + want.hex() + " was drawn";
+        difference.set(wx, wy, {0, 0, 255});
+      }
+  }
+  return check;
 }
 
 }  // namespace
 
 Reference Reference::load(const std::string& name) {
-  const auto dir = referenceDir();
+  return load(name, referenceDir());
+}
+
+Reference Reference::load(const std::string& name, const std::filesystem::path& dir) {
   Reference reference{name, Picture::readPng(dir / (name + ".png")), {}};
   std::ifstream file(dir / (name + ".text"));
   if (!file) throw std::runtime_error("no text boxes for " + name + " in " + dir.string());
@@ -162,21 +288,16 @@ Comparison compare(const Picture& window, const Reference& reference) {
       result.difference.set(x, y, {255, 0, 0});
     }
 
-  for (const Box& box : text) {
-    const Rgb background = commonest(expected, box);
-    const long want = ink(expected, box, background);
-    const long got = ink(window, box, background);
-    if (std::abs(got - want) >
-        kInkShare * static_cast<double>(want) + static_cast<long>(box.width) * box.height) {
-      result.inkMismatches.push_back("text at " + where(box.left, box.top) + " " +
-                                     std::to_string(box.width) + "x" + std::to_string(box.height) +
-                                     ": ink " + std::to_string(got) + ", not " +
-                                     std::to_string(want));
-      for (int x = box.left; x < box.left + box.width; ++x)
-        for (int y : {box.top, box.top + box.height - 1})
-          if (x >= 0 && x < window.width() && y >= 0 && y < window.height())
-            result.difference.set(x, y, {0, 0, 255});
-    }
+  for (const Box& line : text) {
+    const int reach = kTextMargin + static_cast<int>(std::ceil(line.width * kTextDrift));
+    const TextCheck check = checkText(window, expected, line, reach, result.difference);
+    const long allowed =
+        kTextStrays + static_cast<long>(kTextStrayShare * static_cast<double>(check.inked));
+    if (check.unexplained > allowed)
+      result.textMismatches.push_back(
+          "text at " + where(line.left, line.top) + " " + std::to_string(line.width) + "x" +
+          std::to_string(line.height) + ": " + std::to_string(check.unexplained) +
+          " pixels unexplained (allowed " + std::to_string(allowed) + "), first " + check.first);
   }
   return result;
 }
@@ -186,7 +307,7 @@ std::string Comparison::describe() const {
   std::ostringstream text;
   text << offText << " pixels outside text differ";
   if (offText > 0) text << " (first: " << firstOffText << ")";
-  for (const auto& line : inkMismatches) text << "\n  " << line;
+  for (const auto& line : textMismatches) text << "\n  " << line;
   return text.str();
 }
 

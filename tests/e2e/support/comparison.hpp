@@ -32,6 +32,7 @@ struct Reference {
   // NAME.png and NAME.text from the references' folder (MIRZU_REFERENCE_DIR, or
   // window-references beside the program under test); throws when they are missing.
   static Reference load(const std::string& name);
+  static Reference load(const std::string& name, const std::filesystem::path& dir);
   // The box of the first text run that reads `text`; throws when there is none.
   Box find(const std::string& text) const;
   // The lines of text, each grown by the room the engines' glyph advances may take.
@@ -40,15 +41,16 @@ struct Reference {
 
 // How a picture of the window differs from a reference. Outside text a channel may be off by
 // the engines' rounding of blended colours (a level or two), and a pixel that antialiasing blends
-// across a shape's edge may differ; inside a line of text the glyphs may be antialiased (and
-// advanced) differently, but the line must hold about as much ink.
+// across a shape's edge may differ. Inside a line of text the glyphs may be antialiased and
+// advanced differently, but each stretch of the line, aligned, must show the same colours: every
+// pixel one of the other picture's near it, or a blend of them.
 struct Comparison {
   bool sameSize = false;
-  long offText = 0;                        // pixels outside text beyond the rounding allowance
-  std::string firstOffText;                // where and how, for the report
-  std::vector<std::string> inkMismatches;  // text boxes whose ink differs
-  Picture difference;                      // the window's picture, differing pixels in red
-  bool matches() const { return sameSize && offText == 0 && inkMismatches.empty(); }
+  long offText = 0;                         // pixels outside text beyond the rounding allowance
+  std::string firstOffText;                 // where and how, for the report
+  std::vector<std::string> textMismatches;  // lines of text whose colours differ
+  Picture difference;  // the window's picture: differing pixels in red, in text in blue
+  bool matches() const { return sameSize && offText == 0 && textMismatches.empty(); }
   std::string describe() const;
 };
 

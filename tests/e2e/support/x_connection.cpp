@@ -128,6 +128,14 @@ XConnection::XConnection(const std::string& displayName)
   }
 }
 
+bool XConnection::pointerFree() {
+  const int result = XGrabPointer(display_, root(), False, ButtonPressMask, GrabModeAsync,
+                                  GrabModeAsync, None, None, CurrentTime);
+  if (result == GrabSuccess) XUngrabPointer(display_, CurrentTime);
+  XSync(display_, False);
+  return result == GrabSuccess;
+}
+
 XConnection::~XConnection() {
   XCloseDisplay(display_);
 }

@@ -67,6 +67,9 @@ class Shot {
 class XConnection {
  public:
   explicit XConnection(const std::string& displayName);
+  // Whether no client holds the pointer grabbed (a window manager's move, a menu): tried by
+  // grabbing it for a moment.
+  bool pointerFree();
   ~XConnection();
   XConnection(const XConnection&) = delete;
   XConnection& operator=(const XConnection&) = delete;

@@ -6,6 +6,7 @@ namespace mirzu::e2e {
 
 inline constexpr const char* kPackageFile = MIRZU_PACKAGE_FILE;
 inline constexpr const char* kPackageVersion = MIRZU_PACKAGE_VERSION;
+inline constexpr const char* kConfigVersion = MIRZU_CONFIG_VERSION;
 inline constexpr const char* kIdentifier = MIRZU_IDENTIFIER;
 inline constexpr const char* kSourceDir = MIRZU_SOURCE_DIR;
 
