@@ -212,10 +212,10 @@ std::string forTopDocumentOnly(const std::string& script) {
 }
 
 std::expected<std::unique_ptr<WebViewHost>, Failure> WebViewHost::create(
-    CreateEnvironmentWithOptions create, HWND window, WindowId id, const WindowPlan& plan,
+    const WebViewRuntime& runtime, HWND window, WindowId id, const WindowPlan& plan,
     ShellEvents& events) {
   std::unique_ptr<WebViewHost> host(new WebViewHost(window, id, events));
-  auto made = host->setUp(create, plan);
+  auto made = host->setUp(runtime, plan);
   if (!made.has_value()) {
     host->close();
     return std::unexpected(made.error());
@@ -227,7 +227,7 @@ WebViewHost::~WebViewHost() {
   close();
 }
 
-std::expected<void, Failure> WebViewHost::setUp(CreateEnvironmentWithOptions create,
+std::expected<void, Failure> WebViewHost::setUp(const WebViewRuntime& runtime,
                                                 const WindowPlan& plan) {
   // The environment, on the profile folder named after the identifier. A window whose profile
   // lives only for this run (none could be made, or the window asks for it) gets a folder of its
@@ -240,13 +240,15 @@ std::expected<void, Failure> WebViewHost::setUp(CreateEnvironmentWithOptions cre
   }
   const std::wstring folder =
       plan.profile.ephemeral ? runFolder_.wstring() : platform::toWide(plan.profile.data);
-  auto environment =
-      awaitObject<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-                  ICoreWebView2Environment>("the web view environment", [&](auto* done) {
-        return create(nullptr, folder.empty() ? nullptr : folder.c_str(), nullptr, done);
-      });
-  if (!environment.has_value()) return std::unexpected(environment.error());
-  environment_ = std::move(environment.value());
+  auto made = awaitObject<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                          ICoreWebView2Environment>("the web view environment", [&](auto* done) {
+    return runtime.createEnvironment(folder.empty() ? nullptr : folder.c_str(), done);
+  });
+  if (!made.has_value()) return std::unexpected(made.error());
+  // What the runtime hands back is used only through the interface it answers for.
+  environment_ = made.value().query<ICoreWebView2Environment>();
+  if (!environment_)
+    return stepFailed("the web view environment could not be created", E_NOINTERFACE);
 
   // The controller, for this window.
   auto controller = awaitObject<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
@@ -262,8 +264,9 @@ std::expected<void, Failure> WebViewHost::setUp(CreateEnvironmentWithOptions cre
   if (config.backgroundColor) {
     if (auto coloured = controller_.query<ICoreWebView2Controller2>()) {
       const auto& colour = *config.backgroundColor;
-      coloured->put_DefaultBackgroundColor(
+      const HRESULT set = coloured->put_DefaultBackgroundColor(
           Color{colour.alpha, colour.red, colour.green, colour.blue});
+      if (FAILED(set)) return stepFailed("the web view's background colour could not be set", set);
     }
   }
   fitToWindow();
@@ -302,12 +305,15 @@ std::expected<void, Failure> WebViewHost::applySettings(const WindowPlan& plan) 
   };
   for (HRESULT each : results)
     if (FAILED(each)) return stepFailed("the web view's settings could not be applied", each);
-  if (auto keys = settings.query<ICoreWebView2Settings3>())
-    keys->put_AreBrowserAcceleratorKeysEnabled(development);
+  if (auto keys = settings.query<ICoreWebView2Settings3>()) {
+    result = keys->put_AreBrowserAcceleratorKeysEnabled(development);
+    if (FAILED(result)) return stepFailed("the web view's browser keys could not be set", result);
+  }
   if (config.userAgent) {
     if (auto agent = settings.query<ICoreWebView2Settings2>()) {
       const std::wstring text = platform::toWide(*config.userAgent);
-      agent->put_UserAgent(text.c_str());
+      result = agent->put_UserAgent(text.c_str());
+      if (FAILED(result)) return stepFailed("the web view's user agent could not be set", result);
     }
   }
   return {};
@@ -560,15 +566,13 @@ class WebViewContent final : public WindowContent {
 }  // namespace
 
 std::expected<void, Failure> attachWebView(MainWindow& window, const WindowPlan& plan,
-                                           const InstalledRuntime&, ShellEvents& events) {
+                                           const WebViewRuntime& runtime, ShellEvents& events) {
   // The control lives in the main thread's single-threaded apartment. Kept for the process's life.
   const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (FAILED(apartment))
     return failed(FailureCode::WebViewUnavailable,
                   "the main thread could not join a COM apartment: " + describeHresult(apartment));
-  auto create = findWebViewLoader();
-  if (!create.has_value()) return std::unexpected(create.error());
-  auto host = WebViewHost::create(create.value(), window.handle(), window.id(), plan, events);
+  auto host = WebViewHost::create(runtime, window.handle(), window.id(), plan, events);
   if (!host.has_value()) return std::unexpected(host.error());
   auto frame = ResizeFrame::create(window, plan.config->resizable);
   if (!frame.has_value()) return std::unexpected(frame.error());

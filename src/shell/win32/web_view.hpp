@@ -19,13 +19,14 @@ namespace mirzu::shell::win32 {
 // through the shell's events, and is closed with the window.
 class WebViewHost final : public WindowContent {
  public:
-  // Makes the control for `window` from the runtime's loader entry point `create`: the
+  // Makes the control for `window` from the installed `runtime`: the
   // environment on the profile folder, the controller, its settings, the request filters and the
   // two scripts, then the first navigation. The window's thread pumps its messages meanwhile, as
   // the control completes each step from the message loop. A failure says which step gave up.
-  static std::expected<std::unique_ptr<WebViewHost>, Failure> create(
-      api::CreateEnvironmentWithOptions create, HWND window, WindowId id, const WindowPlan& plan,
-      ShellEvents& events);
+  static std::expected<std::unique_ptr<WebViewHost>, Failure> create(const WebViewRuntime& runtime,
+                                                                     HWND window, WindowId id,
+                                                                     const WindowPlan& plan,
+                                                                     ShellEvents& events);
   ~WebViewHost() override;
   WebViewHost(const WebViewHost&) = delete;
   WebViewHost& operator=(const WebViewHost&) = delete;
@@ -40,8 +41,7 @@ class WebViewHost final : public WindowContent {
   WebViewHost(HWND window, WindowId id, ShellEvents& events)
       : window_(window), id_(id), events_(events) {}
 
-  std::expected<void, Failure> setUp(api::CreateEnvironmentWithOptions create,
-                                     const WindowPlan& plan);
+  std::expected<void, Failure> setUp(const WebViewRuntime& runtime, const WindowPlan& plan);
   std::expected<void, Failure> applySettings(const WindowPlan& plan);
   std::expected<void, Failure> listen();
   std::expected<void, Failure> addScripts(const WindowPlan& plan);
@@ -80,6 +80,6 @@ std::string forTopDocumentOnly(const std::string& script);
 // view fill the window, serves the asset origin and page requests through `events`, and keeps
 // whatever it makes alive as long as the window. A failure ends start-up with its reason.
 std::expected<void, Failure> attachWebView(MainWindow& window, const WindowPlan& plan,
-                                           const InstalledRuntime& runtime, ShellEvents& events);
+                                           const WebViewRuntime& runtime, ShellEvents& events);
 
 }  // namespace mirzu::shell::win32
