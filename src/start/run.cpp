@@ -9,13 +9,12 @@
 
 #include "assets/asset_table.hpp"
 #include "config/context.hpp"
-#include "start/named_thread.hpp"
-#include "start/startup_report.hpp"
 #include "platform/fault.hpp"
 #include "shell/app.hpp"
 #include "shell/builder.hpp"
 #include "shell/profile.hpp"
-#include "shell/profile_folders.hpp"
+#include "start/named_thread.hpp"
+#include "start/startup_report.hpp"
 
 namespace mirzu::start {
 namespace {
@@ -42,6 +41,8 @@ int run() {
   // refused) is a fault like any other: reported with its thread, then fail-fast.
   std::set_terminate([] { platform::reportFault("unrecoverable fault: the C++ runtime gave up"); });
 
+  // The profile's files are written by the web view's processes, which inherit this.
+  shell::keepNewFilesPrivate();
   shell::Builder builder = shell::Builder::withDefaults();
 
   std::optional<config::Context> context;
