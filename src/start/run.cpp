@@ -9,6 +9,7 @@
 
 #include "assets/asset_table.hpp"
 #include "config/context.hpp"
+#include "platform/end_signals.hpp"
 #include "platform/fault.hpp"
 #include "shell/app.hpp"
 #include "shell/builder.hpp"
@@ -37,6 +38,9 @@ void writeDiagnostic(std::string_view line) {
 }  // namespace
 
 int run() {
+  // An end notice during start-up is acted on once the loop runs, which ends cleanly on it. (The
+  // Linux executable notes them earlier still, before the libraries' initialisers.)
+  platform::noteEndSignals();
   // Whatever reaches the runtime's last resort (an allocation that failed, a thread the system
   // refused) is a fault like any other: reported with its thread, then fail-fast.
   std::set_terminate([] { platform::reportFault("unrecoverable fault: the C++ runtime gave up"); });

@@ -5,6 +5,8 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "page.hpp"
 #include "session.hpp"
@@ -50,6 +52,37 @@ TEST_P(EndNotice, ExitsZero) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndNotice, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
                          [](const auto& info) {
                            return std::string("SIG") + sigabbrev_np(info.param);
+                         });
+
+// An end notice at any moment of start-up, once the program's own code runs, ends as cleanly as
+// one to a running window. The wait before it only picks the moment; the outcome must be the
+// same at every one. (Before that moment the system's loader is still mapping the web view's
+// libraries, some tens of milliseconds on a busy machine, and no code of the program can act.)
+struct EarlyNotice {
+  int signal;
+  int afterMs;
+};
+
+class EarlyEndNotice : public Lifecycle, public ::testing::WithParamInterface<EarlyNotice> {};
+
+TEST_P(EarlyEndNotice, ExitsZero) {
+  App app(session.profile(), session.display().name());
+  std::this_thread::sleep_for(milliseconds(GetParam().afterMs));
+  app.signal(GetParam().signal);
+  const ExitStatus status = app.waitExit(10s);
+  EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << app.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterStart, EarlyEndNotice, ::testing::ValuesIn([] {
+                           std::vector<EarlyNotice> cases;
+                           for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+                             for (const int afterMs : {100, 200})
+                               cases.push_back({signal, afterMs});
+                           return cases;
+                         }()),
+                         [](const auto& info) {
+                           return std::string("SIG") + sigabbrev_np(info.param.signal) + "At" +
+                                  std::to_string(info.param.afterMs) + "ms";
                          });
 
 TEST_F(Lifecycle, TwoStartsAreTwoProcessesWithAWindowEach) {
