@@ -14,8 +14,8 @@ using mirzu::fuzz::expect;
 using mirzu::fuzz::nextField;
 using namespace mirzu::shell;
 
-constexpr std::string_view kAssetOrigin = "http://mirzu.localhost";
-constexpr std::string_view kIpcOrigin = "http://ipc.localhost";
+constexpr std::string_view kWindowsAssetOrigin = "http://mirzu.localhost";
+constexpr std::string_view kWindowsIpcOrigin = "http://ipc.localhost";
 
 }  // namespace
 
@@ -25,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!nextField(fields, method)) return 0;
   if (!nextField(fields, address)) address = {};
 
-  const InterceptedRoute route = routeIntercepted(method, address, kAssetOrigin, kIpcOrigin);
-  const bool onAssets = isOnOrigin(address, kAssetOrigin);
-  const bool onIpc = isOnOrigin(address, kIpcOrigin);
+  const InterceptedRoute route =
+      routeIntercepted(method, address, kWindowsAssetOrigin, kWindowsIpcOrigin);
+  const bool onAssets = isOnOrigin(address, kWindowsAssetOrigin);
+  const bool onIpc = isOnOrigin(address, kWindowsIpcOrigin);
   switch (route.kind) {
     case InterceptedRoute::Kind::Asset:
       expect(onAssets);
