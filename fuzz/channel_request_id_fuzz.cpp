@@ -11,7 +11,7 @@
 
 #include "fuzz_input.hpp"
 #include "permissions/grant_table.hpp"
-#include "shell/intercepted_request.hpp"
+#include "shell/win32/intercepted_request.hpp"
 #include "shell/json_text.hpp"
 #include "shell/page_route.hpp"
 #include "shell/wire.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fuzz_input.hpp"
-#include "shell/intercepted_request.hpp"
+#include "shell/win32/intercepted_request.hpp"
 #include "shell/wire.hpp"
 
 namespace {

@@ -9,11 +9,11 @@
 
 #include "platform/wide_text_windows.hpp"
 #include "shell/profile.hpp"
+#include "shell/win32/backend.hpp"
 #include "shell/win32/hit_test.hpp"
 #include "shell/win32/main_window.hpp"
-#include "shell/win32/profile_folder.hpp"
-#include "shell/win32/runtime_detection.hpp"
-#include "shell/win32/backend.hpp"
+#include "shell/win32/profile.hpp"
+#include "shell/win32/runtime_lookup.hpp"
 
 namespace mirzu::shell::win32 {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "platform/system_library_windows.hpp"
-#include "shell/win32/attach_web_view.hpp"
 #include "shell/win32/dialogs.hpp"
-#include "shell/win32/runtime_detection.hpp"
+#include "shell/win32/runtime_lookup.hpp"
+#include "shell/win32/web_view.hpp"
 
 namespace mirzu::shell::win32 {
 
@@ -154,3 +154,13 @@ void Win32Backend::sessionEnding() {
 }
 
 }  // namespace mirzu::shell::win32
+
+namespace mirzu::shell {
+
+Outcome<std::unique_ptr<Backend>> createPlatformBackend(ShellEvents& events) {
+  auto backend = win32::Win32Backend::open(events);
+  if (!backend.ok()) return backend.error();
+  return std::unique_ptr<Backend>(std::move(backend.value()));
+}
+
+}  // namespace mirzu::shell

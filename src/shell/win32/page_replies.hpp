@@ -3,9 +3,9 @@
 #include <string>
 
 #include "shell/backend.hpp"
-#include "shell/intercepted_request.hpp"
-#include "shell/win32/com_ptr.hpp"
-#include "shell/win32/webview_api.hpp"
+#include "shell/win32/com/ptr.hpp"
+#include "shell/win32/com/webview_api.hpp"
+#include "shell/win32/intercepted_request.hpp"
 
 namespace mirzu::shell::win32 {
 

@@ -1,5 +1,7 @@
 #include "shell/win32/web_view.hpp"
 
+#include <objbase.h>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -7,10 +9,11 @@
 
 #include "platform/wide_text_windows.hpp"
 #include "shell/address.hpp"
-#include "shell/intercepted_request.hpp"
-#include "shell/win32/com_handler.hpp"
-#include "shell/win32/hresult_text.hpp"
+#include "shell/win32/com/handler.hpp"
+#include "shell/win32/com/hresult_text.hpp"
+#include "shell/win32/intercepted_request.hpp"
 #include "shell/win32/page_replies.hpp"
+#include "shell/win32/resize_frame.hpp"
 #include "url/url.hpp"
 
 namespace mirzu::shell::win32 {
@@ -462,6 +465,42 @@ void WebViewHost::messageReceived(ICoreWebView2WebMessageReceivedEventArgs* args
   PageSender from{documentAddress(), std::move(sender)};
   events_.pageRequested(id_, std::move(*call), std::move(from),
                         std::make_unique<ChannelPageReply>(webView_, std::move(*id)));
+}
+
+namespace {
+
+// What joins the main window: the web view, and the resize frame over it.
+class WebViewContent final : public WindowContent {
+ public:
+  WebViewContent(std::unique_ptr<WebViewHost> host, std::unique_ptr<ResizeFrame> frame)
+      : host_(std::move(host)), frame_(std::move(frame)) {}
+  void windowMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    host_->windowMessage(message, wParam, lParam);
+    frame_->windowMessage(message, wParam, lParam);
+  }
+
+ private:
+  std::unique_ptr<WebViewHost> host_;
+  std::unique_ptr<ResizeFrame> frame_;
+};
+
+}  // namespace
+
+Outcome<bool> attachWebView(MainWindow& window, const WindowSpec& plan, const InstalledRuntime&,
+                            ShellEvents& events) {
+  // The control lives in the main thread's single-threaded apartment. Kept for the process's life.
+  const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(apartment))
+    return Failure{"the main thread could not join a COM apartment: " + describeHresult(apartment)};
+  auto create = findWebViewLoader();
+  if (!create.ok()) return Failure{create.error().reason};
+  auto host = WebViewHost::create(create.value(), window.handle(), window.id(), plan, events);
+  if (!host.ok()) return Failure{host.error().reason};
+  auto frame = ResizeFrame::create(window, plan.config->resizable);
+  if (!frame.ok()) return Failure{frame.error().reason};
+  window.attach(
+      std::make_unique<WebViewContent>(std::move(host.value()), std::move(frame.value())));
+  return true;
 }
 
 }  // namespace mirzu::shell::win32

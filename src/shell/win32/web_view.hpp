@@ -7,9 +7,10 @@
 #include <string>
 
 #include "shell/backend.hpp"
-#include "shell/win32/com_ptr.hpp"
+#include "shell/win32/com/ptr.hpp"
+#include "shell/win32/com/webview_api.hpp"
 #include "shell/win32/main_window.hpp"
-#include "shell/win32/webview_api.hpp"
+#include "shell/win32/runtime_lookup.hpp"
 
 namespace mirzu::shell::win32 {
 
@@ -71,5 +72,12 @@ class WebViewHost final : public WindowContent {
 // The script as the control runs it: the control adds scripts to every frame's documents, and the
 // shell's belong to the top document alone.
 std::string forTopDocumentOnly(const std::string& script);
+
+// Where the system web view joins a main window: called by the backend's createWindow once the
+// window exists and the runtime has been found, before the window is shown. It makes the web
+// view fill the window, serves the asset origin and page requests through `events`, and keeps
+// whatever it makes alive as long as the window. A failure ends start-up with its reason.
+Outcome<bool> attachWebView(MainWindow& window, const WindowSpec& plan,
+                            const InstalledRuntime& runtime, ShellEvents& events);
 
 }  // namespace mirzu::shell::win32

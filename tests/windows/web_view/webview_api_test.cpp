@@ -1,6 +1,6 @@
 // The declared interfaces against the published ones: every slot the backend calls sits where the
 // control's documentation puts it, and every interface id reads as the documented text.
-#include "shell/win32/webview_api.hpp"
+#include "shell/win32/com/webview_api.hpp"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "shell/win32/com_ptr.hpp"
-#include "shell/win32/webview_api.hpp"
+#include "shell/win32/com/ptr.hpp"
+#include "shell/win32/com/webview_api.hpp"
 
 namespace mirzu::testing {
 namespace {

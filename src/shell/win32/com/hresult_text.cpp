@@ -1,4 +1,4 @@
-#include "shell/win32/hresult_text.hpp"
+#include "shell/win32/com/hresult_text.hpp"
 
 #include <cstdio>
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <utility>
 
-#include "shell/win32/com_object.hpp"
-#include "shell/win32/com_ptr.hpp"
+#include "shell/win32/com/object.hpp"
+#include "shell/win32/com/ptr.hpp"
 
 namespace mirzu::shell::win32 {
 namespace detail {

@@ -1,6 +1,11 @@
-#include "shell/win32/runtime_detection.hpp"
+#include "shell/win32/runtime_lookup.hpp"
 
 #include <windows.h>
+
+#include <string>
+
+#include "platform/wide_text_windows.hpp"
+#include "shell/win32/com/hresult_text.hpp"
 
 namespace mirzu::shell::win32 {
 
@@ -22,6 +27,21 @@ std::optional<std::wstring> readRegistryVersion(InstallScope scope) {
     return std::nullopt;
   }
   return std::wstring(text);
+}
+
+// The folder of the running executable, with its trailing separator.
+std::wstring executableFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
 }  // namespace
@@ -56,6 +76,22 @@ std::optional<InstalledRuntime> findInstalledRuntime(const RuntimeVersionReader&
 
 std::optional<InstalledRuntime> findInstalledRuntime() {
   return findInstalledRuntime(readRegistryVersion);
+}
+
+Outcome<api::CreateEnvironmentWithOptions> findWebViewLoader() {
+  const std::wstring path = executableFolder() + api::kLoaderLibrary;
+  HMODULE loader = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!loader) {
+    return Failure{"the web view loader " + platform::toUtf8(path) +
+                   " could not be loaded: " + describeHresult(HRESULT_FROM_WIN32(GetLastError()))};
+  }
+  // Cast through void*: GetProcAddress's type is no function type of ours (-Wcast-function-type).
+  void* entry = reinterpret_cast<void*>(GetProcAddress(loader, api::kCreateEnvironmentEntry));
+  if (!entry) {
+    return Failure{"the web view loader " + platform::toUtf8(path) + " has no " +
+                   api::kCreateEnvironmentEntry};
+  }
+  return reinterpret_cast<api::CreateEnvironmentWithOptions>(entry);
 }
 
 }  // namespace mirzu::shell::win32

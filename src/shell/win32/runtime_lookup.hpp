@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "shell/outcome.hpp"
+#include "shell/win32/com/webview_api.hpp"
+
 namespace mirzu::shell::win32 {
 
 // Where the system web view runtime's installer records an installation.
@@ -28,5 +31,11 @@ std::optional<InstalledRuntime> findInstalledRuntime(const RuntimeVersionReader&
 
 // The same over this system's registry.
 std::optional<InstalledRuntime> findInstalledRuntime();
+
+// The runtime loader's entry point, from the loader library that ships beside the executable
+// (the way the runtime documents for applications that carry the loader). Nothing else is
+// searched: a library of that name elsewhere on the path cannot stand in. The library stays loaded
+// for the life of the process, since the objects it makes come from it.
+Outcome<api::CreateEnvironmentWithOptions> findWebViewLoader();
 
 }  // namespace mirzu::shell::win32
