@@ -61,6 +61,9 @@ class App final : private ShellEvents {
                      std::unique_ptr<PageReply> reply) override;
   void windowDestroyed(WindowId window) override;
   void unreadableRequest(std::string_view what) override;
+  void navigationRefused(std::string_view target) override;
+  // The origins of the documents the window may show, which alone get the shell's scripts.
+  std::vector<std::string> documentOrigins() const;
   void diagnostic(std::string_view line) override;
 
   struct OpenWindow {

@@ -9,6 +9,7 @@
 
 #include "assets/serve.hpp"
 #include "config/context.hpp"
+#include "shell/navigation_lock.hpp"
 #include "shell/outcome.hpp"
 #include "shell/task.hpp"
 #include "shell/window_control.hpp"
@@ -53,6 +54,9 @@ struct WindowSpec {
   const config::RgbaImage* icon = nullptr;
   ProfileFolders profile;
   bool developerTools = false;
+  // Which top-level navigations the web view lets through; it refuses every other one and reports
+  // it through ShellEvents::navigationRefused.
+  NavigationLock navigation;
 };
 
 // Who asked, as the web view knows it, never as the page claims it.
@@ -76,6 +80,8 @@ class ShellEvents {
   virtual void windowDestroyed(WindowId window) = 0;
   // A page request that could not be read at all; it is dropped like one with a wrong key.
   virtual void unreadableRequest(std::string_view what) = 0;
+  // The web view refused a top-level navigation to `target`; the page stays as it was.
+  virtual void navigationRefused(std::string_view target) = 0;
   // A line for the shell's diagnostics, about something a person may want to know. (Test
   // doubles may let it go.)
   virtual void diagnostic(std::string_view) {}

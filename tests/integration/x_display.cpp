@@ -96,8 +96,8 @@ void XDisplay::fail(const std::string& what) {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
-  std::fprintf(stderr, "%s; Xvfb's log (%s):\n%s\n", what.c_str(),
-               (folder_ / "xvfb.log").c_str(), fileText(folder_ / "xvfb.log").c_str());
+  std::fprintf(stderr, "%s; Xvfb's log (%s):\n%s\n", what.c_str(), (folder_ / "xvfb.log").c_str(),
+               fileText(folder_ / "xvfb.log").c_str());
   std::abort();
 }
 

@@ -173,6 +173,7 @@ class NoShellEvents final : public ShellEvents {
   void pageRequested(WindowId, WireCall, PageSender, std::unique_ptr<PageReply>) override {}
   void windowDestroyed(WindowId) override {}
   void unreadableRequest(std::string_view) override {}
+  void navigationRefused(std::string_view) override {}
 };
 
 TEST(Win32Backend, RunsTasksPostedFromAnyThreadOnTheLoopAndQuitsWithTheCode) {

@@ -24,6 +24,7 @@ class QuitWhenClosed final : public shell::ShellEvents {
                      std::unique_ptr<shell::PageReply>) override {}
   void windowDestroyed(shell::WindowId) override { PostQuitMessage(0); }
   void unreadableRequest(std::string_view) override {}
+  void navigationRefused(std::string_view) override {}
 };
 
 struct Seam {
