@@ -30,6 +30,10 @@ std::error_code makeFolder(const fs::path& folder) {
     const fs::file_status status = fs::symlink_status(at, error);
     if (status.type() != fs::file_type::not_found) {
       if (error) return error;
+      // The folder nearest to the profile that is there must be one: a plain file there is the
+      // reason, whatever each system would say about the folder below it.
+      if (!fs::is_directory(fs::status(at, error)))
+        return error ? error : std::make_error_code(std::errc::not_a_directory);
       break;
     }
     missing.push_back(at);
