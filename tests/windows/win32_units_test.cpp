@@ -302,6 +302,7 @@ class NoShellEvents final : public ShellEvents {
   void pageRequested(std::optional<WindowId>, PageRoute, RequestHead,
                      std::unique_ptr<IncomingRequest>) override {}
   void windowDestroyed(WindowId) override {}
+  void navigationRefused(std::string_view) override {}
 };
 
 TEST(Win32Backend, RunsTasksPostedFromAnyThreadOnTheLoopAndQuitsWithTheCode) {

@@ -22,6 +22,7 @@ class QuitWhenClosed final : public shell::ShellEvents {
   void pageRequested(std::optional<shell::WindowId>, shell::PageRoute, shell::RequestHead,
                      std::unique_ptr<shell::IncomingRequest>) override {}
   void windowDestroyed(shell::WindowId) override { PostQuitMessage(0); }
+  void navigationRefused(std::string_view) override {}
 };
 
 struct Seam {
