@@ -2,10 +2,8 @@
 
 #include <objbase.h>
 
-#include <filesystem>
 #include <functional>
 #include <optional>
-#include <system_error>
 
 #include "platform/wide_text_windows.hpp"
 #include "shell/address.hpp"
@@ -13,6 +11,7 @@
 #include "shell/win32/com/hresult_text.hpp"
 #include "shell/win32/intercepted_request.hpp"
 #include "shell/win32/page_replies.hpp"
+#include "shell/win32/profile.hpp"
 #include "shell/win32/resize_frame.hpp"
 #include "url/url.hpp"
 
@@ -106,20 +105,6 @@ std::expected<ComPtr<T>, Failure> awaitObject(const std::string& what, Start sta
   return std::move(made->made);
 }
 
-// A new, empty folder in the user's temporary folder; empty when none could be made.
-std::filesystem::path runOnlyFolder() {
-  wchar_t temporary[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
-  if (length == 0 || length > MAX_PATH) return {};
-  for (unsigned attempt = 0; attempt < 16; ++attempt) {
-    const std::wstring name = L"mirzu-profile-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt);
-    const std::filesystem::path folder = std::filesystem::path(temporary) / name;
-    if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
-  }
-  return {};
-}
-
 }  // namespace
 
 std::string forTopDocumentOnly(const std::string& script) {
@@ -149,13 +134,13 @@ std::expected<void, Failure> WebViewHost::setUp(const WebViewRuntime& runtime,
   // lives only for this run (none could be made, or the window asks for it) gets a folder of its
   // own in the temporary folder, removed again when the window goes.
   if (plan.profile.ephemeral) {
-    runFolder_ = runOnlyFolder();
+    runFolder_ = makeRunOnlyFolder();
     if (runFolder_.empty())
       return failed(FailureCode::WebViewUnavailable,
                     "no folder for a profile of this run could be made");
   }
   const std::wstring folder =
-      plan.profile.ephemeral ? runFolder_.wstring() : platform::toWide(plan.profile.data);
+      plan.profile.ephemeral ? runFolder_ : platform::toWide(plan.profile.data);
   auto made = awaitObject<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                           ICoreWebView2Environment>("the web view environment", [&](auto* done) {
     return runtime.createEnvironment(folder.empty() ? nullptr : folder.c_str(), done);
@@ -341,8 +326,7 @@ void WebViewHost::close() {
   if (!runFolder_.empty()) {
     // The control's processes may still hold some of it for a moment: what is left, the system's
     // clean-up of the temporary folder takes.
-    std::error_code ignored;
-    std::filesystem::remove_all(runFolder_, ignored);
+    removeFolderTree(runFolder_);
     runFolder_.clear();
   }
 }

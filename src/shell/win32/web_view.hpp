@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -67,7 +66,7 @@ class WebViewHost final : public WindowContent {
   bool listening_ = false;
   bool hidden_ = false;
   // The profile folder of a window whose profile lives for this run only.
-  std::filesystem::path runFolder_;
+  std::wstring runFolder_;
 };
 
 // The script as the control runs it: the control adds scripts to every frame's documents, and the

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mirzu::platform {
+
+// Makes the folder at the UTF-8 path `folder`, and every missing folder above it. Nothing when it
+// is a folder now; otherwise the system's words for why it is not.
+std::optional<std::string> makeFolders(std::string_view folder);
+
+}  // namespace mirzu::platform
