@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/folders.hpp"
+#include "platform/thread_name.hpp"
 #include "platform/wide_text_windows.hpp"
 #include "shell/profile.hpp"
 #include "shell/win32/backend.hpp"
@@ -17,6 +18,7 @@
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/profile.hpp"
 #include "shell/win32/runtime_lookup.hpp"
+#include "shell/worker_pool.hpp"
 
 namespace mirzu::shell::win32 {
 namespace {
@@ -404,6 +406,15 @@ TEST(Folders, AreMadeWithTheirParentsAndRemovedWithWhatTheyHold) {
   // Everything goes, the read-only file too.
   removeFolderTree(root);
   EXPECT_EQ(GetFileAttributesW(root.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(WorkerPool, WorkersCarryTheirNameForFaultReports) {
+  std::string seen;
+  {
+    WorkerPool pool(1);
+    pool.submit([&] { seen = platform::currentThreadName(); });
+  }
+  EXPECT_EQ(seen, WorkerPool::kThreadName);
 }
 
 }  // namespace
