@@ -51,7 +51,8 @@ std::optional<std::string> makeFolders(std::string_view folder) {
       const DWORD error = GetLastError();
       // Something else of that name is in the way, or another process made the folder meanwhile.
       if (error != ERROR_ALREADY_EXISTS) return describeError(error);
-      if (!isFolder(prefix)) return describeError(ERROR_DIRECTORY);
+      // Worded as the POSIX error is, with what stands in the way.
+      if (!isFolder(prefix)) return "Not a directory: " + toUtf8(prefix);
     }
     if (end == npos) break;
   }

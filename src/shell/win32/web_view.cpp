@@ -13,6 +13,7 @@
 #include "shell/win32/page_replies.hpp"
 #include "shell/win32/profile.hpp"
 #include "shell/win32/resize_frame.hpp"
+#include "shell/win32/zoom_keys.hpp"
 #include "url/url.hpp"
 
 namespace mirzu::shell::win32 {
@@ -210,6 +211,9 @@ std::expected<void, Failure> WebViewHost::applySettings(const WindowPlan& plan) 
     result = keys->put_AreBrowserAcceleratorKeysEnabled(development);
     if (FAILED(result)) return stepFailed("the web view's browser keys could not be set", result);
   }
+  if (!development && config.zoomHotkeysEnabled) {
+    if (auto listened = listenForZoomKeys(); !listened.has_value()) return listened;
+  }
   if (config.userAgent) {
     if (auto agent = settings.query<ICoreWebView2Settings2>()) {
       const std::wstring text = platform::toWide(*config.userAgent);
@@ -218,6 +222,34 @@ std::expected<void, Failure> WebViewHost::applySettings(const WindowPlan& plan) 
     }
   }
   return {};
+}
+
+std::expected<void, Failure> WebViewHost::listenForZoomKeys() {
+  // The browser keys are off, and the zoom keys with them: the window zooms on them itself.
+  auto onKey = makeHandler<ICoreWebView2AcceleratorKeyPressedEventHandler>(
+      [this](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+        zoomKeyPressed(args);
+        return S_OK;
+      });
+  const HRESULT result = controller_->add_AcceleratorKeyPressed(onKey.get(), &keyToken_);
+  if (FAILED(result)) return stepFailed("the web view's zoom keys could not be heard", result);
+  listeningForKeys_ = true;
+  return {};
+}
+
+void WebViewHost::zoomKeyPressed(ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+  KeyEventKind kind = KeyEventKind::KeyUp;
+  UINT key = 0;
+  if (FAILED(args->get_KeyEventKind(&kind)) || kind != KeyEventKind::KeyDown) return;
+  if (FAILED(args->get_VirtualKey(&key))) return;
+  // Ctrl alone: Ctrl+Shift and Ctrl+Alt keys belong to the page.
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  if (!control || GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0) return;
+  const auto zoom = zoomKeyOf(key);
+  if (!zoom) return;
+  double factor = 1.0;
+  if (FAILED(controller_->get_ZoomFactor(&factor))) return;
+  if (SUCCEEDED(controller_->put_ZoomFactor(zoomedFactor(factor, *zoom)))) args->put_Handled(TRUE);
 }
 
 std::expected<void, Failure> WebViewHost::listen() {
@@ -338,6 +370,8 @@ void WebViewHost::closeControl() {
     webView_->remove_NewWindowRequested(newWindowToken_);
     listening_ = false;
   }
+  if (controller_ && listeningForKeys_) controller_->remove_AcceleratorKeyPressed(keyToken_);
+  listeningForKeys_ = false;
   if (controller_) controller_->Close();
   webView_.reset();
   controller_.reset();

@@ -43,6 +43,7 @@ class WebViewHost final : public WindowContent {
   std::expected<void, Failure> setUp(const WebViewRuntime& runtime, const WindowPlan& plan);
   std::expected<void, Failure> applySettings(const WindowPlan& plan);
   std::expected<void, Failure> listen();
+  std::expected<void, Failure> listenForZoomKeys();
   std::expected<void, Failure> addScripts(const WindowPlan& plan);
   void closeControl();
   void fitToWindow();
@@ -53,6 +54,7 @@ class WebViewHost final : public WindowContent {
   void pageRequest(const ComPtr<api::ICoreWebView2WebResourceRequestedEventArgs>& args,
                    api::ICoreWebView2WebResourceRequest* request, std::string command);
   void messageReceived(api::ICoreWebView2WebMessageReceivedEventArgs* args);
+  void zoomKeyPressed(api::ICoreWebView2AcceleratorKeyPressedEventArgs* args);
 
   HWND window_;
   WindowId id_;
@@ -63,7 +65,9 @@ class WebViewHost final : public WindowContent {
   api::EventToken resourceToken_;
   api::EventToken messageToken_;
   api::EventToken newWindowToken_;
+  api::EventToken keyToken_;
   bool listening_ = false;
+  bool listeningForKeys_ = false;
   bool hidden_ = false;
   // The profile folder of a window whose profile lives for this run only.
   std::wstring runFolder_;
