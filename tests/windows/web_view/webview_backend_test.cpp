@@ -102,7 +102,8 @@ class WebViewBackendTest : public ::testing::Test {
     fake().clear();
   }
 
-  std::unique_ptr<App> buildApp(bool ephemeral = false) {
+  std::unique_ptr<App> buildApp(bool ephemeral = false,
+                                const std::function<void(config::Context&)>& adjust = {}) {
     AppOptions options;
     options.backend = createPlatformBackend;
     options.setupFailed = [this](const std::string& reason) {
@@ -118,8 +119,9 @@ class WebViewBackendTest : public ::testing::Test {
     options.profile.data = platform::toUtf8(temp) + "mirzu-webview-test";
     options.profile.ephemeral = ephemeral;
     profile_ = options.profile.data;
-    auto app = App::build(Builder(kKey), config::generateContext(assets::embeddedAssets()),
-                          std::move(options));
+    config::Context context = config::generateContext(assets::embeddedAssets());
+    if (adjust) adjust(context);
+    auto app = App::build(Builder(kKey), std::move(context), std::move(options));
     EXPECT_TRUE(app.has_value());
     return app.has_value() ? std::move(app.value()) : nullptr;
   }
@@ -194,6 +196,60 @@ TEST_F(WebViewBackendTest, AFailedEnvironmentOrControllerEndsStartUpWithTheResul
   }
 }
 
+TEST_F(WebViewBackendTest, ZoomKeysZoomWhereTheWindowAllowsThemThoughBrowserKeysAreOff) {
+  auto app = buildApp(false, [](config::Context& context) {
+    context.config.windows.front().zoomHotkeysEnabled = true;
+  });
+  ASSERT_TRUE(app);
+  const DWORD mainThread = GetCurrentThreadId();
+  std::thread driver([&] {
+    struct EndLoop {
+      DWORD mainThread;
+      ~EndLoop() {
+        // Closing the window ends the loop; without one, the loop is told to end.
+        if (HWND window = fake().parentWindow())
+          PostMessageW(window, WM_CLOSE, 0, 0);
+        else
+          PostThreadMessageW(mainThread, WM_QUIT, 9, 0);
+      }
+    } endLoop{mainThread};
+    ASSERT_TRUE(fake().waitFor("navigate ", kPatience)) << "no navigation";
+    const auto log = fake().log();
+    EXPECT_LT(indexOf(log, "setting browser-keys 0"), log.size());
+    EXPECT_LT(indexOf(log, "listen keys"), indexOf(log, "navigate "));
+    struct Press {
+      unsigned key;
+      bool control;
+      bool taken;
+      const char* zoom;  // the factor logged last after it
+    };
+    const Press presses[] = {
+        {VK_OEM_PLUS, true, true, "zoom 1.10"},
+        {VK_ADD, true, true, "zoom 1.25"},
+        {VK_OEM_MINUS, true, true, "zoom 1.10"},
+        {'0', true, true, "zoom 1.00"},
+        {VK_SUBTRACT, true, true, "zoom 0.90"},
+        // Without Ctrl, or another Ctrl key: the page's.
+        {'0', false, false, "zoom 0.90"},
+        {'P', true, false, "zoom 0.90"},
+    };
+    for (const Press& press : presses) {
+      const auto taken = fake().pressKey(press.key, press.control, kPatience);
+      ASSERT_TRUE(taken.has_value()) << press.key;
+      EXPECT_EQ(*taken, press.taken) << press.key;
+      const auto now = fake().log();
+      std::string last;
+      for (const auto& line : now)
+        if (line.rfind("zoom ", 0) == 0) last = line;
+      EXPECT_EQ(last, press.zoom) << press.key;
+    }
+  });
+  EXPECT_EQ(app->run(), 0);
+  driver.join();
+  EXPECT_EQ(fake().handlersKeptAfterClose(), 0);
+  EXPECT_EQ(fake().liveObjects(), 0);
+}
+
 TEST_F(WebViewBackendTest, AProfileForThisRunOnlyIsAFolderOfItsOwnRemovedWithTheWindow) {
   auto app = buildApp(/*ephemeral=*/true);
   ASSERT_TRUE(app);
@@ -262,6 +318,8 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
       EXPECT_LT(indexOf(log, before), navigation) << before;
     }
     EXPECT_EQ(countOf(log, "unexpected slot"), 0u);
+    // Zoom keys are not this window's: nothing listens for them.
+    EXPECT_EQ(countOf(log, "listen keys"), 0u);
     const auto scripts = fake().scripts();
     ASSERT_EQ(scripts.size(), 3u);
     for (const auto& script : scripts)
