@@ -61,10 +61,11 @@ void App::createConfiguredWindows() {
     WindowPlan plan;
     plan.config = &config;
     plan.startUrl = resolveStartUrl(config.url, pageOrigin());
-    plan.bridgeScript = builder_.bridgeScriptFor(config.label);
-    plan.dragRegionScript = std::string(builder_.dragRegionScript());
-    plan.channelRelayScript = builder_.channelRelayScript();
-    plan.firstFrameScript = std::string(firstFrameScript());
+    const auto origins = documentOrigins();
+    plan.bridgeScript = forDocumentsOf(origins, builder_.bridgeScriptFor(config.label));
+    plan.dragRegionScript = forDocumentsOf(origins, builder_.dragRegionScript());
+    plan.channelRelayScript = forDocumentsOf(origins, builder_.channelRelayScript());
+    plan.firstFrameScript = forDocumentsOf(origins, firstFrameScript());
     plan.icon = context_.defaultWindowIcon ? &*context_.defaultWindowIcon : nullptr;
     if (config.incognito) {
       plan.profile.ephemeral = true;
@@ -75,6 +76,9 @@ void App::createConfiguredWindows() {
       plan.profile = options_.profile;
     }
     plan.developerTools = config.devtools.value_or(developmentServer());
+    plan.navigation.startDocument = plan.startUrl;
+    // The development server reloads its page as the sources change; no other origin is open.
+    if (developmentServer()) plan.navigation.openOrigins = {origins.back()};
 
     auto created = backend_->createWindow(plan);
     if (!created.has_value()) {
@@ -170,6 +174,18 @@ void App::judge(WindowId window, WireCall call, PageSender sender,
   // A request that came by the other route already was carried out then: this is its answer.
   if (call.requestId && !requesting->second.carriedOut.remember(*call.requestId)) return;
   carryOut(decision.op, *control, *target->config);
+}
+
+void App::navigationRefused(std::string_view target) {
+  pageDiagnostics_.line(navigationRefusedLine(target));
+}
+
+std::vector<std::string> App::documentOrigins() const {
+  std::vector<std::string> origins{std::string(kAssetOrigin)};
+  if (developmentServer()) {
+    if (auto dev = url::originOf(context_.config.devUrl)) origins.push_back(url::originText(*dev));
+  }
+  return origins;
 }
 
 void App::diagnostic(std::string_view line) {

@@ -63,6 +63,9 @@ class App final : private ShellEvents {
   // The verdict on a request whose key passed and whose body was read.
   void judge(WindowId window, WireCall call, PageSender sender, std::unique_ptr<PageReply> reply);
   void windowDestroyed(WindowId window) override;
+  void navigationRefused(std::string_view target) override;
+  // The origins of the documents the window may show, which alone get the shell's scripts.
+  std::vector<std::string> documentOrigins() const;
   void diagnostic(std::string_view line) override;
 
   struct OpenWindow {

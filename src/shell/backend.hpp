@@ -11,6 +11,7 @@
 #include "config/context.hpp"
 #include "shell/admission.hpp"
 #include "shell/failure.hpp"
+#include "shell/navigation_lock.hpp"
 #include "shell/task.hpp"
 #include "shell/window_control.hpp"
 #include "shell/wire.hpp"
@@ -54,6 +55,9 @@ struct WindowPlan {
   const config::RgbaImage* icon = nullptr;
   ProfileFolders profile;
   bool developerTools = false;
+  // Which top-level navigations the web view lets through; it refuses every other one and reports
+  // it through ShellEvents::navigationRefused.
+  NavigationLock navigation;
 };
 
 // Who asked, as the web view knows it, never as the page claims it.
@@ -74,6 +78,8 @@ class ShellEvents {
   virtual void pageRequested(std::optional<WindowId> window, PageRoute route, RequestHead head,
                              std::unique_ptr<IncomingRequest> request) = 0;
   virtual void windowDestroyed(WindowId window) = 0;
+  // The web view refused a top-level navigation to `target`; the page stays as it was.
+  virtual void navigationRefused(std::string_view target) = 0;
   // A line for the shell's diagnostics, about something a person may want to know. (Test
   // doubles may let it go.)
   virtual void diagnostic(std::string_view) {}

@@ -12,7 +12,8 @@ enum class FailureCode {
   LoopUnavailable,     // the main thread's loop could not be set up
   WindowUnavailable,   // a window, or a part of it, could not be made
   WebViewUnavailable,  // the web view, its profile or one of its set-up steps failed
-  RuntimeMissing,      // no usable web view runtime is installed
+  RuntimeMissing,      // no web view runtime is installed
+  RuntimeUnusable,     // a web view runtime is recorded but cannot be used
   LoopEnded,           // the loop was told to end while a step waited on it
 };
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "page.hpp"
 #include "session.hpp"
@@ -46,6 +49,50 @@ TEST_P(EndNotice, ExitsZero) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndNotice, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
                          [](const auto& info) {
                            return std::string("SIG") + sigabbrev_np(info.param);
+                         });
+
+// An end notice at any moment of start-up ends as cleanly as one to a running window. The moments
+// are counted from the first thread that the libraries' initialisers start, long before the
+// loop runs; the wait after it only picks the moment, the outcome must be the same at each.
+// (Before the initialisers the system's loader is still mapping the web view's libraries, some
+// tens of milliseconds on a busy machine, and no code of the program can act yet.)
+struct EarlyNotice {
+  int signal;
+  int afterMs;
+};
+
+class EarlyEndNotice : public Lifecycle, public ::testing::WithParamInterface<EarlyNotice> {};
+
+std::size_t threadsOf(pid_t pid) {
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::size_t count = 0;
+  for (std::filesystem::directory_iterator it(tasks, error), end; !error && it != end;
+       it.increment(error))
+    ++count;
+  return count;
+}
+
+TEST_P(EarlyEndNotice, ExitsZero) {
+  App app(session.profile(), session.environment());
+  ASSERT_TRUE(waitUntil([&] { return threadsOf(app.pid()) >= 2 || !app.running(); }, 10s))
+      << "the program never started a thread";
+  std::this_thread::sleep_for(milliseconds(GetParam().afterMs));
+  app.signal(GetParam().signal);
+  const ExitStatus status = app.waitExit(10s);
+  EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << app.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(DuringStartUp, EarlyEndNotice, ::testing::ValuesIn([] {
+                           std::vector<EarlyNotice> cases;
+                           for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+                             for (const int afterMs : {0, 10, 50})
+                               cases.push_back({signal, afterMs});
+                           return cases;
+                         }()),
+                         [](const auto& info) {
+                           return std::string("SIG") + sigabbrev_np(info.param.signal) + "At" +
+                                  std::to_string(info.param.afterMs) + "msAfterTheFirstThread";
                          });
 
 TEST_F(Lifecycle, TwoStartsAreTwoProcessesWithAWindowEach) {

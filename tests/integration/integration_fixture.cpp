@@ -142,7 +142,16 @@ bool ShellIntegration::loaded(gtk::MainWindow* window) {
   return !window->documentUri().empty() && !webkit_web_view_is_loading(window->webView());
 }
 
+void ShellIntegration::openNavigationLock(gtk::MainWindow& window) {
+  const guint decide = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
+  const auto match = GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED);
+  while (const gulong handler =
+             g_signal_handler_find(window.webView(), match, decide, 0, nullptr, nullptr, nullptr))
+    g_signal_handler_block(window.webView(), handler);
+}
+
 bool ShellIntegration::navigate(gtk::MainWindow& window, const std::string& url) {
+  openNavigationLock(window);
   webkit_web_view_load_uri(window.webView(), url.c_str());
   return pumpUntil([&] { return window.documentUri() == url && loaded(&window); },
                    std::chrono::seconds(20));

@@ -10,6 +10,7 @@
 
 #include <csignal>
 
+#include "platform/end_signals.hpp"
 #include "shell/gtk/graphics_facts.hpp"
 #include "shell/gtk/main_window.hpp"
 
@@ -147,6 +148,9 @@ int GtkBackend::runLoop(Task ready) {
   const guint hangUp = g_unix_signal_add(SIGHUP, onEndSignal, this);
   // Ctrl+C in a terminal ends the program as cleanly as the session's notices do.
   const guint interrupt = g_unix_signal_add(SIGINT, onEndSignal, this);
+  // Noted since the program began: one that came during start-up ends the loop before anything
+  // else runs.
+  if (platform::endSignalNoted()) postToMain([this] { quitLoop(0); });
   postToMain(std::move(ready));
   looping_ = true;
   gtk_main();

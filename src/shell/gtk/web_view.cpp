@@ -20,6 +20,28 @@ GdkRGBA toGdk(const config::Rgba& colour) {
                  colour.alpha / 255.0};
 }
 
+NavigationCause causeOf(WebKitNavigationType type) {
+  switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+      return NavigationCause::Link;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+      return NavigationCause::Form;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+      return NavigationCause::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+      return NavigationCause::Reload;
+    default:
+      return NavigationCause::Other;
+  }
+}
+
+// A drag that began outside this web view: the page's own drags (a selection moved into a field)
+// stay the engine's.
+bool fromOutside(GtkWidget* webView, GdkDragContext* context) {
+  return gtk_drag_get_source_widget(context) != webView;
+}
+
 void onAssetScheme(WebKitURISchemeRequest* request, gpointer backend) {
   auto* self = static_cast<GtkBackend*>(backend);
   self->events().assetRequested(std::make_unique<SchemeAssetRequest>(request));
@@ -191,6 +213,8 @@ void WebView::disconnect() {
 
 std::expected<void, Failure> WebView::build(const WindowPlan& plan) {
   const auto& config = *plan.config;
+  navigation_ = plan.navigation;
+  inspectorMenu_ = plan.developerTools;
   Ref<WebKitWebsiteDataManager> data;
   if (plan.profile.ephemeral) {
     data = Ref<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
@@ -262,7 +286,17 @@ std::expected<void, Failure> WebView::build(const WindowPlan& plan) {
     const GdkRGBA colour = toGdk(*config.backgroundColor);
     webkit_web_view_set_background_color(webView_, &colour);
   }
-  if (!config.dragDropEnabled) gtk_drag_dest_unset(GTK_WIDGET(webView_));
+  // Drops are the shell's: none reaches the page, as a navigation or as dropped files. Without
+  // the shell's handling the window is no drop target at all.
+  if (config.dragDropEnabled) {
+    g_signal_connect(webView_, "drag-motion", G_CALLBACK(onDragMotion), this);
+    g_signal_connect(webView_, "drag-drop", G_CALLBACK(onDragDrop), this);
+    g_signal_connect(webView_, "drag-leave", G_CALLBACK(onDragLeave), this);
+  } else {
+    gtk_drag_dest_unset(GTK_WIDGET(webView_));
+  }
+  g_signal_connect(webView_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+  g_signal_connect(webView_, "context-menu", G_CALLBACK(onContextMenu), this);
 
   g_signal_connect(webView_, "load-changed", G_CALLBACK(onLoadChanged), this);
   g_signal_connect(webView_, "notify::uri", G_CALLBACK(onUriChanged), this);
@@ -274,6 +308,66 @@ void WebView::holdUnanswered(WebKitScriptMessageReply* reply) {
   // tells the page nothing about why.
   if (unanswered_.size() >= kMostHeldReplies) return;
   unanswered_.push_back(webkit_script_message_reply_ref(reply));
+}
+
+gboolean WebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self) {
+  auto* view = static_cast<WebView*>(self);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(navigation);
+  const gchar* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string address = target ? target : "";
+  // A new window is never made; the document may only move as the lock allows. The engine does
+  // not say which frame a navigation is for, so a sub-frame's is judged as the top document's: a
+  // frame of another document stays empty (the app has none; its policy admits only its own
+  // origin anyway).
+  const bool allowed =
+      type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      allowsNavigation(view->navigation_, view->documentUri_, address,
+                       causeOf(webkit_navigation_action_get_navigation_type(action)));
+  if (allowed) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  view->backend_.events().navigationRefused(address);
+  return TRUE;
+}
+
+gboolean WebView::onContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                WebKitHitTestResult*, gpointer self) {
+  auto* view = static_cast<WebView*>(self);
+  if (!view->inspectorMenu_) return TRUE;
+  // With the inspector on, its own entry alone: the browser's (back, reload, open link) are not
+  // the app's.
+  GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+  for (GList* at = items; at; at = at->next) {
+    auto* item = static_cast<WebKitContextMenuItem*>(at->data);
+    if (webkit_context_menu_item_get_stock_action(item) !=
+        WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT)
+      webkit_context_menu_remove(menu, item);
+  }
+  g_list_free(items);
+  return webkit_context_menu_get_n_items(menu) == 0;
+}
+
+gboolean WebView::onDragMotion(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time,
+                               gpointer) {
+  if (!fromOutside(widget, context)) return FALSE;
+  // The shell takes the drop and does nothing with it: the pointer says so.
+  gdk_drag_status(context, GdkDragAction(0), time);
+  return TRUE;
+}
+
+gboolean WebView::onDragDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time,
+                             gpointer) {
+  if (!fromOutside(widget, context)) return FALSE;
+  gtk_drag_finish(context, FALSE, FALSE, time);
+  return TRUE;
+}
+
+void WebView::onDragLeave(GtkWidget* widget, GdkDragContext* context, guint, gpointer) {
+  // The engine never saw this drag enter, so it hears nothing of it leaving either.
+  if (fromOutside(widget, context)) g_signal_stop_emission_by_name(widget, "drag-leave");
 }
 
 void WebView::onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer self) {

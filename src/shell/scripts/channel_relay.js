@@ -4,6 +4,9 @@
 // answer through another; the message names the document that sent it, as this world sees it.
 (() => {
   "use strict";
+  // Only in a document of the app's own origins: a page of any other is not the app's.
+  const appOrigins = __MIRZU_APP_ORIGINS__;
+  if (!appOrigins.split(" ").includes(location.protocol + "//" + location.host)) return;
   const key = __MIRZU_REQUEST_KEY__;
   const maxBody = 65536;
   // The host's longest command, document address and request id; longer ones it cannot read.

@@ -7,6 +7,9 @@
 // another; which document sent a message, the host learns from the control, never from the message.
 (() => {
   "use strict";
+  // Only in a document of the app's own origins: a page of any other is not the app's.
+  const appOrigins = __MIRZU_APP_ORIGINS__;
+  if (!appOrigins.split(" ").includes(location.protocol + "//" + location.host)) return;
   const key = __MIRZU_REQUEST_KEY__;
   const maxBody = 65536;
   const self = window;

@@ -67,19 +67,20 @@ std::expected<WindowId, Failure> Win32Backend::createBareWindow(const WindowPlan
 }
 
 std::expected<WindowId, Failure> Win32Backend::createWindow(const WindowPlan& plan) {
-  auto created = createBareWindow(plan);
-  if (!created.has_value()) return created;
-  const WindowId id = created.value();
-  // The web view can only be made with the system's runtime, so look for it first.
-  const std::optional<InstalledRuntime> runtime = findInstalledRuntime();
-  if (!runtime) {
-    // The empty window goes before the dialog: nothing is left on screen behind it.
-    windows_.erase(id);
+  // The web view can only be made with the system's runtime, so look for it first: with none
+  // recorded the user is told where to get it, and no window ever shows.
+  const RuntimeLookup lookup = lookUpRuntime();
+  if (!lookup.has_value()) {
+    if (lookup.error().code != RuntimeFailureCode::NotInstalled)
+      return std::unexpected(asShellFailure(lookup.error()));
     showMissingRuntimeDialog(nullptr);
     return failed(FailureCode::RuntimeMissing, "the Microsoft Edge WebView2 Runtime was not found");
   }
+  auto created = createBareWindow(plan);
+  if (!created.has_value()) return created;
+  const WindowId id = created.value();
   MainWindow& window = *windows_.at(id);
-  if (auto attached = attachWebView(window, plan, *runtime, events_); !attached.has_value()) {
+  if (auto attached = attachWebView(window, plan, lookup.value(), events_); !attached.has_value()) {
     windows_.erase(id);
     return std::unexpected(attached.error());
   }

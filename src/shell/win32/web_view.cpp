@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <filesystem>
 #include <functional>
 #include <optional>
-#include <system_error>
 
 #include "platform/wide_text_windows.hpp"
 #include "shell/address.hpp"
@@ -15,7 +13,9 @@
 #include "shell/win32/com/hresult_text.hpp"
 #include "shell/win32/intercepted_request.hpp"
 #include "shell/win32/page_replies.hpp"
+#include "shell/win32/profile.hpp"
 #include "shell/win32/resize_frame.hpp"
+#include "shell/win32/zoom_keys.hpp"
 #include "url/url.hpp"
 
 namespace mirzu::shell::win32 {
@@ -190,20 +190,6 @@ std::expected<ComPtr<T>, Failure> awaitObject(const std::string& what, Start sta
   return std::move(made->made);
 }
 
-// A new, empty folder in the user's temporary folder; empty when none could be made.
-std::filesystem::path runOnlyFolder() {
-  wchar_t temporary[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
-  if (length == 0 || length > MAX_PATH) return {};
-  for (unsigned attempt = 0; attempt < 16; ++attempt) {
-    const std::wstring name = L"mirzu-profile-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt);
-    const std::filesystem::path folder = std::filesystem::path(temporary) / name;
-    if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
-  }
-  return {};
-}
-
 }  // namespace
 
 std::string forTopDocumentOnly(const std::string& script) {
@@ -212,10 +198,10 @@ std::string forTopDocumentOnly(const std::string& script) {
 }
 
 std::expected<std::unique_ptr<WebViewHost>, Failure> WebViewHost::create(
-    CreateEnvironmentWithOptions create, HWND window, WindowId id, const WindowPlan& plan,
+    const WebViewRuntime& runtime, HWND window, WindowId id, const WindowPlan& plan,
     ShellEvents& events) {
   std::unique_ptr<WebViewHost> host(new WebViewHost(window, id, events));
-  auto made = host->setUp(create, plan);
+  auto made = host->setUp(runtime, plan);
   if (!made.has_value()) {
     host->close();
     return std::unexpected(made.error());
@@ -227,26 +213,28 @@ WebViewHost::~WebViewHost() {
   close();
 }
 
-std::expected<void, Failure> WebViewHost::setUp(CreateEnvironmentWithOptions create,
+std::expected<void, Failure> WebViewHost::setUp(const WebViewRuntime& runtime,
                                                 const WindowPlan& plan) {
   // The environment, on the profile folder named after the identifier. A window whose profile
   // lives only for this run (none could be made, or the window asks for it) gets a folder of its
   // own in the temporary folder, removed again when the window goes.
   if (plan.profile.ephemeral) {
-    runFolder_ = runOnlyFolder();
+    runFolder_ = makeRunOnlyFolder();
     if (runFolder_.empty())
       return failed(FailureCode::WebViewUnavailable,
                     "no folder for a profile of this run could be made");
   }
   const std::wstring folder =
-      plan.profile.ephemeral ? runFolder_.wstring() : platform::toWide(plan.profile.data);
-  auto environment =
-      awaitObject<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-                  ICoreWebView2Environment>("the web view environment", [&](auto* done) {
-        return create(nullptr, folder.empty() ? nullptr : folder.c_str(), nullptr, done);
-      });
-  if (!environment.has_value()) return std::unexpected(environment.error());
-  environment_ = std::move(environment.value());
+      plan.profile.ephemeral ? runFolder_ : platform::toWide(plan.profile.data);
+  auto made = awaitObject<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                          ICoreWebView2Environment>("the web view environment", [&](auto* done) {
+    return runtime.createEnvironment(folder.empty() ? nullptr : folder.c_str(), done);
+  });
+  if (!made.has_value()) return std::unexpected(made.error());
+  // What the runtime hands back is used only through the interface it answers for.
+  environment_ = made.value().query<ICoreWebView2Environment>();
+  if (!environment_)
+    return stepFailed("the web view environment could not be created", E_NOINTERFACE);
 
   // The controller, for this window.
   auto controller = awaitObject<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
@@ -262,8 +250,9 @@ std::expected<void, Failure> WebViewHost::setUp(CreateEnvironmentWithOptions cre
   if (config.backgroundColor) {
     if (auto coloured = controller_.query<ICoreWebView2Controller2>()) {
       const auto& colour = *config.backgroundColor;
-      coloured->put_DefaultBackgroundColor(
+      const HRESULT set = coloured->put_DefaultBackgroundColor(
           Color{colour.alpha, colour.red, colour.green, colour.blue});
+      if (FAILED(set)) return stepFailed("the web view's background colour could not be set", set);
     }
   }
   fitToWindow();
@@ -302,15 +291,49 @@ std::expected<void, Failure> WebViewHost::applySettings(const WindowPlan& plan) 
   };
   for (HRESULT each : results)
     if (FAILED(each)) return stepFailed("the web view's settings could not be applied", each);
-  if (auto keys = settings.query<ICoreWebView2Settings3>())
-    keys->put_AreBrowserAcceleratorKeysEnabled(development);
+  if (auto keys = settings.query<ICoreWebView2Settings3>()) {
+    result = keys->put_AreBrowserAcceleratorKeysEnabled(development);
+    if (FAILED(result)) return stepFailed("the web view's browser keys could not be set", result);
+  }
+  if (!development && config.zoomHotkeysEnabled) {
+    if (auto listened = listenForZoomKeys(); !listened.has_value()) return listened;
+  }
   if (config.userAgent) {
     if (auto agent = settings.query<ICoreWebView2Settings2>()) {
       const std::wstring text = platform::toWide(*config.userAgent);
-      agent->put_UserAgent(text.c_str());
+      result = agent->put_UserAgent(text.c_str());
+      if (FAILED(result)) return stepFailed("the web view's user agent could not be set", result);
     }
   }
   return {};
+}
+
+std::expected<void, Failure> WebViewHost::listenForZoomKeys() {
+  // The browser keys are off, and the zoom keys with them: the window zooms on them itself.
+  auto onKey = makeHandler<ICoreWebView2AcceleratorKeyPressedEventHandler>(
+      [this](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+        zoomKeyPressed(args);
+        return S_OK;
+      });
+  const HRESULT result = controller_->add_AcceleratorKeyPressed(onKey.get(), &keyToken_);
+  if (FAILED(result)) return stepFailed("the web view's zoom keys could not be heard", result);
+  listeningForKeys_ = true;
+  return {};
+}
+
+void WebViewHost::zoomKeyPressed(ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+  KeyEventKind kind = KeyEventKind::KeyUp;
+  UINT key = 0;
+  if (FAILED(args->get_KeyEventKind(&kind)) || kind != KeyEventKind::KeyDown) return;
+  if (FAILED(args->get_VirtualKey(&key))) return;
+  // Ctrl alone: Ctrl+Shift and Ctrl+Alt keys belong to the page.
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  if (!control || GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0) return;
+  const auto zoom = zoomKeyOf(key);
+  if (!zoom) return;
+  double factor = 1.0;
+  if (FAILED(controller_->get_ZoomFactor(&factor))) return;
+  if (SUCCEEDED(controller_->put_ZoomFactor(zoomedFactor(factor, *zoom)))) args->put_Handled(TRUE);
 }
 
 std::expected<void, Failure> WebViewHost::listen() {
@@ -419,8 +442,7 @@ void WebViewHost::close() {
   if (!runFolder_.empty()) {
     // The control's processes may still hold some of it for a moment: what is left, the system's
     // clean-up of the temporary folder takes.
-    std::error_code ignored;
-    std::filesystem::remove_all(runFolder_, ignored);
+    removeFolderTree(runFolder_);
     runFolder_.clear();
   }
 }
@@ -432,6 +454,8 @@ void WebViewHost::closeControl() {
     webView_->remove_NewWindowRequested(newWindowToken_);
     listening_ = false;
   }
+  if (controller_ && listeningForKeys_) controller_->remove_AcceleratorKeyPressed(keyToken_);
+  listeningForKeys_ = false;
   if (controller_) controller_->Close();
   webView_.reset();
   controller_.reset();
@@ -565,15 +589,13 @@ class WebViewContent final : public WindowContent {
 }  // namespace
 
 std::expected<void, Failure> attachWebView(MainWindow& window, const WindowPlan& plan,
-                                           const InstalledRuntime&, ShellEvents& events) {
+                                           const WebViewRuntime& runtime, ShellEvents& events) {
   // The control lives in the main thread's single-threaded apartment. Kept for the process's life.
   const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (FAILED(apartment))
     return failed(FailureCode::WebViewUnavailable,
                   "the main thread could not join a COM apartment: " + describeHresult(apartment));
-  auto create = findWebViewLoader();
-  if (!create.has_value()) return std::unexpected(create.error());
-  auto host = WebViewHost::create(create.value(), window.handle(), window.id(), plan, events);
+  auto host = WebViewHost::create(runtime, window.handle(), window.id(), plan, events);
   if (!host.has_value()) return std::unexpected(host.error());
   auto frame = ResizeFrame::create(window, plan.config->resizable);
   if (!frame.has_value()) return std::unexpected(frame.error());

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,13 +18,14 @@ namespace mirzu::shell::win32 {
 // through the shell's events, and is closed with the window.
 class WebViewHost final : public WindowContent {
  public:
-  // Makes the control for `window` from the runtime's loader entry point `create`: the
+  // Makes the control for `window` from the installed `runtime`: the
   // environment on the profile folder, the controller, its settings, the request filters and the
   // two scripts, then the first navigation. The window's thread pumps its messages meanwhile, as
   // the control completes each step from the message loop. A failure says which step gave up.
-  static std::expected<std::unique_ptr<WebViewHost>, Failure> create(
-      api::CreateEnvironmentWithOptions create, HWND window, WindowId id, const WindowPlan& plan,
-      ShellEvents& events);
+  static std::expected<std::unique_ptr<WebViewHost>, Failure> create(const WebViewRuntime& runtime,
+                                                                     HWND window, WindowId id,
+                                                                     const WindowPlan& plan,
+                                                                     ShellEvents& events);
   ~WebViewHost() override;
   WebViewHost(const WebViewHost&) = delete;
   WebViewHost& operator=(const WebViewHost&) = delete;
@@ -40,10 +40,10 @@ class WebViewHost final : public WindowContent {
   WebViewHost(HWND window, WindowId id, ShellEvents& events)
       : window_(window), id_(id), events_(events) {}
 
-  std::expected<void, Failure> setUp(api::CreateEnvironmentWithOptions create,
-                                     const WindowPlan& plan);
+  std::expected<void, Failure> setUp(const WebViewRuntime& runtime, const WindowPlan& plan);
   std::expected<void, Failure> applySettings(const WindowPlan& plan);
   std::expected<void, Failure> listen();
+  std::expected<void, Failure> listenForZoomKeys();
   std::expected<void, Failure> addScripts(const WindowPlan& plan);
   void closeControl();
   void fitToWindow();
@@ -55,6 +55,7 @@ class WebViewHost final : public WindowContent {
                    api::ICoreWebView2WebResourceRequest* request, std::string_view method,
                    std::string_view address);
   void messageReceived(api::ICoreWebView2WebMessageReceivedEventArgs* args);
+  void zoomKeyPressed(api::ICoreWebView2AcceleratorKeyPressedEventArgs* args);
 
   HWND window_;
   WindowId id_;
@@ -65,10 +66,12 @@ class WebViewHost final : public WindowContent {
   api::EventToken resourceToken_;
   api::EventToken messageToken_;
   api::EventToken newWindowToken_;
+  api::EventToken keyToken_;
   bool listening_ = false;
+  bool listeningForKeys_ = false;
   bool hidden_ = false;
   // The profile folder of a window whose profile lives for this run only.
-  std::filesystem::path runFolder_;
+  std::wstring runFolder_;
 };
 
 // The script as the control runs it: the control adds scripts to every frame's documents, and the
@@ -80,6 +83,6 @@ std::string forTopDocumentOnly(const std::string& script);
 // view fill the window, serves the asset origin and page requests through `events`, and keeps
 // whatever it makes alive as long as the window. A failure ends start-up with its reason.
 std::expected<void, Failure> attachWebView(MainWindow& window, const WindowPlan& plan,
-                                           const InstalledRuntime& runtime, ShellEvents& events);
+                                           const WebViewRuntime& runtime, ShellEvents& events);
 
 }  // namespace mirzu::shell::win32

@@ -1,17 +1,21 @@
-// The loader's entry point and the recording fakes behind it. Small on purpose: each fake does
-// what the backend relies on (asynchronous completions on the window's thread, deferrals, the
-// document's address) and records the rest.
+// The runtime client library's entry point and the recording fakes behind it. Small on purpose:
+// each fake does what the backend relies on (asynchronous completions on the window's thread,
+// deferrals, the document's address) and records the rest.
 
 #include "fake_webview.hpp"
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "shell/win32/com/ptr.hpp"
@@ -78,10 +82,22 @@ class State final : public FakeWebView {
     document_.clear();
     environmentFailure_ = S_OK;
     controllerFailure_ = S_OK;
+    settingFailures_.clear();
     parent_ = nullptr;
   }
   void failEnvironment(HRESULT result) override { environmentFailure_ = result; }
   void failController(HRESULT result) override { controllerFailure_ = result; }
+  void failSetting(const std::string& name, HRESULT result) override {
+    std::lock_guard lock(mutex_);
+    settingFailures_.emplace_back(name, result);
+  }
+  // What a setting's call answers.
+  HRESULT settingResult(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [failing, result] : settingFailures_)
+      if (failing == name) return result;
+    return S_OK;
+  }
 
   std::vector<std::string> log() const override {
     std::lock_guard lock(mutex_);
@@ -110,6 +126,7 @@ class State final : public FakeWebView {
   }
   FakeAnswer request(const FakeRequest& request, DWORD timeoutMs) override;
   void postMessage(const std::string& source, const std::string& json) override;
+  std::optional<bool> pressKey(unsigned virtualKey, bool control, DWORD timeoutMs) override;
   std::vector<std::string> messagesToPage() const override {
     std::lock_guard lock(mutex_);
     return toPage_;
@@ -164,6 +181,7 @@ class State final : public FakeWebView {
   // Set while a web view exists; the drivers reach it through the window's thread only.
   class FakeCoreWebView* webView_ = nullptr;
   class FakeEnvironment* environment_ = nullptr;
+  class FakeController* controller_ = nullptr;
 
  private:
   mutable std::mutex mutex_;
@@ -172,6 +190,7 @@ class State final : public FakeWebView {
   std::vector<std::string> scripts_;
   std::vector<std::string> toPage_;
   std::string document_;
+  std::vector<std::pair<std::string, HRESULT>> settingFailures_;
   std::atomic<int> live_{0};
   std::atomic<int> wrongThread_{0};
   std::atomic<int> keptHandlers_{0};
@@ -478,7 +497,7 @@ class FakeSettings final
   HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR agent) override {
     state().checkThread();
     state().record("setting user-agent " + narrow(agent));
-    return S_OK;
+    return state().settingResult("user-agent");
   }
   FAKE_SLOT(23)
   HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL on) override {
@@ -489,7 +508,7 @@ class FakeSettings final
   HRESULT set(const char* name, BOOL on) {
     state().checkThread();
     state().record(std::string("setting ") + name + " " + (on ? "1" : "0"));
-    return S_OK;
+    return state().settingResult(name);
   }
 };
 
@@ -685,9 +704,13 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
 
 class FakeController final : public Fake<ICoreWebView2Controller2, ICoreWebView2Controller> {
  public:
-  FakeController() : webView_(make<FakeCoreWebView>()) { state().webView_ = webView_.get(); }
+  FakeController() : webView_(make<FakeCoreWebView>()) {
+    state().webView_ = webView_.get();
+    state().controller_ = this;
+  }
   ~FakeController() override {
     if (state().webView_ == webView_.get()) state().webView_ = nullptr;
+    if (state().controller_ == this) state().controller_ = nullptr;
   }
 
   FAKE_SLOT(3)
@@ -703,8 +726,19 @@ class FakeController final : public Fake<ICoreWebView2Controller2, ICoreWebView2
                    "," + std::to_string(bounds.right) + "," + std::to_string(bounds.bottom));
     return S_OK;
   }
-  FAKE_SLOT(7)
-  FAKE_SLOT(8)
+  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* factor) override {
+    state().checkThread();
+    *factor = zoom_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double factor) override {
+    state().checkThread();
+    zoom_ = factor;
+    char text[32];
+    std::snprintf(text, sizeof text, "zoom %.2f", factor);
+    state().record(text);
+    return S_OK;
+  }
   FAKE_SLOT(9)
   FAKE_SLOT(10)
   FAKE_SLOT(11)
@@ -719,8 +753,18 @@ class FakeController final : public Fake<ICoreWebView2Controller2, ICoreWebView2
   FAKE_SLOT(16)
   FAKE_SLOT(17)
   FAKE_SLOT(18)
-  FAKE_SLOT(19)
-  FAKE_SLOT(20)
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
+      ICoreWebView2AcceleratorKeyPressedEventHandler* handler, EventToken* token) override {
+    state().checkThread();
+    state().record("listen keys");
+    keys_.add(handler, token, tokens_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventToken token) override {
+    state().checkThread();
+    keys_.remove(token);
+    return S_OK;
+  }
   FAKE_SLOT(21)
   FAKE_SLOT(22)
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
@@ -733,6 +777,7 @@ class FakeController final : public Fake<ICoreWebView2Controller2, ICoreWebView2
     state().record("close");
     if (state().webView_ == webView_.get()) state().webView_ = nullptr;
     webView_->close();
+    keys_.dropAll();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webView) override {
@@ -744,12 +789,76 @@ class FakeController final : public Fake<ICoreWebView2Controller2, ICoreWebView2
     state().checkThread();
     state().record("background " + std::to_string(colour.r) + "," + std::to_string(colour.g) + "," +
                    std::to_string(colour.b) + "," + std::to_string(colour.a));
-    return S_OK;
+    return state().settingResult("background");
   }
+
+  // A key pressed in the page, with or without Ctrl held; true when a handler took it.
+  bool pressKey(unsigned virtualKey, bool control);
 
  private:
   ComPtr<FakeCoreWebView> webView_;
+  HandlerList<ICoreWebView2AcceleratorKeyPressedEventHandler> keys_;
+  std::int64_t tokens_ = 0;
+  double zoom_ = 1.0;
 };
+
+class FakeKeyArgs final : public Fake<ICoreWebView2AcceleratorKeyPressedEventArgs> {
+ public:
+  explicit FakeKeyArgs(unsigned key) : key_(key) {}
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(KeyEventKind* kind) override {
+    state().checkThread();
+    *kind = KeyEventKind::KeyDown;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override {
+    state().checkThread();
+    *key = key_;
+    return S_OK;
+  }
+  FAKE_SLOT(5)
+  FAKE_SLOT(6)
+  FAKE_SLOT(7)
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    state().checkThread();
+    handled_ = handled != FALSE;
+    return S_OK;
+  }
+  bool handled() const { return handled_; }
+
+ private:
+  unsigned key_;
+  bool handled_ = false;
+};
+
+bool FakeController::pressKey(unsigned virtualKey, bool control) {
+  // The thread's own key state, as the control's event finds it while the key is down.
+  BYTE keys[256]{};
+  GetKeyboardState(keys);
+  BYTE held[256];
+  std::copy(std::begin(keys), std::end(keys), std::begin(held));
+  held[VK_CONTROL] = held[VK_LCONTROL] = control ? 0x80 : 0;
+  SetKeyboardState(held);
+  auto args = make<FakeKeyArgs>(virtualKey);
+  for (auto entry : keys_.entries) entry.second->Invoke(this, args.get());
+  SetKeyboardState(keys);
+  return args->handled();
+}
+
+std::optional<bool> State::pressKey(unsigned virtualKey, bool control, DWORD timeoutMs) {
+  auto result = std::make_shared<std::optional<bool>>();
+  post([result, virtualKey, control] {
+    const bool handled = state().controller_ && state().controller_->pressKey(virtualKey, control);
+    {
+      std::lock_guard lock(state().mutex());
+      *result = handled;
+    }
+    state().notify();
+  });
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                    [&] { return result->has_value(); });
+  return *result;
+}
 
 class FakeEnvironment final : public Fake<ICoreWebView2Environment> {
  public:
@@ -811,25 +920,89 @@ extern "C" __declspec(dllexport) mirzu::testing::FakeWebView* fakeWebView() {
   return &mirzu::testing::state();
 }
 
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
-    LPCWSTR browserFolder, LPCWSTR userDataFolder, IUnknown* options,
-    mirzu::shell::win32::api::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+namespace mirzu::testing {
+namespace {
+
+// What the host's options object answers, as one line for the log.
+std::string readOptions(IUnknown* given) {
+  if (!given) return "none";
+  ComPtr<ICoreWebView2EnvironmentOptions> options;
+  if (FAILED(given->QueryInterface(ICoreWebView2EnvironmentOptions::iid,
+                                   reinterpret_cast<void**>(options.out()))) ||
+      !options)
+    return "no-interface";
+  // Interfaces the host does not implement are refused.
+  IUnknown* other = reinterpret_cast<IUnknown*>(1);
+  const HRESULT refused =
+      given->QueryInterface(ICoreWebView2Environment::iid, reinterpret_cast<void**>(&other));
+  const auto text = [](LPWSTR value) {
+    std::string out = value ? "\"" + narrow(value) + "\"" : "null";
+    CoTaskMemFree(value);
+    return out;
+  };
+  LPWSTR arguments = nullptr, language = nullptr, version = nullptr;
+  BOOL singleSignOn = TRUE;
+  options->get_AdditionalBrowserArguments(&arguments);
+  options->get_Language(&language);
+  options->get_TargetCompatibleBrowserVersion(&version);
+  options->get_AllowSingleSignOnUsingOSPrimaryAccount(&singleSignOn);
+  return "arguments=" + text(arguments) + " language=" + text(language) +
+         " version=" + text(version) + " sso=" + (singleSignOn ? "1" : "0") +
+         " other=" + (refused == E_NOINTERFACE && !other ? "refused" : "answered");
+}
+
+// The environment is handed over as a plain object; only QueryInterface reaches the environment.
+class EnvironmentObject final : public Fake<ICoreWebView2Deferral> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (object && IsEqualIID(iid, ICoreWebView2Environment::iid)) {
+      *object = static_cast<ICoreWebView2Environment*>(environment_.get());
+      environment_->AddRef();
+      return S_OK;
+    }
+    return Fake<ICoreWebView2Deferral>::QueryInterface(iid, object);
+  }
+  // Reached only by a host that took this for the environment without asking.
+  HRESULT STDMETHODCALLTYPE Complete() override { return unexpected(3); }
+
+ private:
+  ComPtr<FakeEnvironment> environment_ = make<FakeEnvironment>();
+};
+
+// A failure the environment reports, for runs of the program that no test drives from inside.
+HRESULT presetEnvironmentFailure() {
+  wchar_t text[32] = {};
+  if (!GetEnvironmentVariableW(L"MIRZU_FAKE_ENVIRONMENT_FAILURE", text, 32)) return S_OK;
+  return static_cast<HRESULT>(wcstoul(text, nullptr, 16));
+}
+
+}  // namespace
+}  // namespace mirzu::testing
+
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
+    CreateWebViewEnvironmentWithOptionsInternal(
+        int checkRunningInstance, int runtimeKind, LPCWSTR userDataFolder, IUnknown* options,
+        mirzu::shell::win32::api::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*
+            done) {
   using namespace mirzu::testing;
   using namespace mirzu::shell::win32::api;
   State& fake = state();
   fake.startOnThisThread();
-  fake.record("environment folder=" + narrow(userDataFolder) + " browser=" + narrow(browserFolder) +
-              " options=" + (options ? "set" : "none"));
+  fake.record("environment folder=" + narrow(userDataFolder) +
+              " check=" + std::to_string(checkRunningInstance) +
+              " kind=" + std::to_string(runtimeKind) + " options=" + readOptions(options));
   if (!done) return E_POINTER;
   auto handler = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::retain(done);
-  const HRESULT failure = fake.environmentFailure_;
+  const HRESULT failure =
+      FAILED(fake.environmentFailure_) ? fake.environmentFailure_ : presetEnvironmentFailure();
   fake.post([handler, failure] {
     if (FAILED(failure)) {
       handler->Invoke(failure, nullptr);
       return;
     }
-    auto environment = ComPtr<ICoreWebView2Environment>::adopt(new FakeEnvironment);
-    handler->Invoke(S_OK, environment.get());
+    auto environment = make<EnvironmentObject>();
+    handler->Invoke(S_OK, reinterpret_cast<ICoreWebView2Environment*>(
+                              static_cast<IUnknown*>(environment.get())));
   });
   return S_OK;
 }
