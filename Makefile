@@ -55,6 +55,7 @@ windows-installer: windows
 bench: build
 	@build/bench/mirzu_bench_startup
 	@build/bench/mirzu_bench_assets --benchmark_min_time=0.2
+	@build/bench/mirzu_bench_channel_flood
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

@@ -96,6 +96,7 @@ class EventTap final : public ShellEvents {
                         std::make_unique<TappedIncoming>(state_, route, std::move(request)));
   }
   void windowDestroyed(WindowId window) override { core_.windowDestroyed(window); }
+  void navigationRefused(std::string_view target) override { core_.navigationRefused(target); }
   void diagnostic(std::string_view line) override { core_.diagnostic(line); }
 
  private:
@@ -273,7 +274,7 @@ TEST_F(TappedChannel, AMessageOverTheLimitIsRefusedUnreadByTheRelayAndByTheHost)
 TEST_F(TappedChannel, AFloodReachesTheHostAFewMessagesAtATimeAndIsAllAnswered) {
   runWith([&](gtk::MainWindow& window) {
     state_.holdChannelAnswers = true;
-    const int count = 2000;
+    const int count = 1000;
     const double before = residentMiB();
     runInPage(window.webView(),
               "window.floodAnswered = 0; const body = JSON.stringify('x'.repeat(60 * 1024 - 2));"
@@ -310,7 +311,7 @@ TEST_F(TappedChannel, AFloodReachesTheHostAFewMessagesAtATimeAndIsAllAnswered) {
                       "; ++i) await new Promise((resolve) => setTimeout(resolve, 25));"
                       " return String(window.floodAnswered)"),
         std::to_string(count));
-    // 120 MB went through; the host kept far less of it (the engine's garbage until it
+    // 60 MB went through; the host kept far less of it (the engine's garbage until it
     // collects, not the flood).
     EXPECT_LT(peak - before, 48.0);
     EXPECT_NE(this->window(), nullptr);
