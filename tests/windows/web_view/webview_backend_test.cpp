@@ -342,7 +342,9 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
     EXPECT_FALSE(inShape(frame, 550, 350));
 
     // Every asset, byte for byte as the asset service answers it, through a deferral.
-    const assets::ServeSettings serving{kAssetOrigin, expected.config.security.csp};
+    // The policy's connect-src names what this platform's bridge reaches and nothing else.
+    const assets::ServeSettings serving{kAssetOrigin, expected.config.security.csp,
+                                        "http://ipc.localhost"};
     ASSERT_EQ(expected.assets.table.entries.size(), 21u);
     for (const auto& asset : expected.assets.table.entries) {
       const std::string url = local + std::string(asset.key);
@@ -355,6 +357,8 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
       EXPECT_TRUE(got.body == std::string(want.body.begin(), want.body.end())) << url;
       if (asset.key == "/index.html") {
         EXPECT_NE(got.headers.find("Content-Security-Policy: "), std::string::npos);
+        EXPECT_NE(got.headers.find("; connect-src http://ipc.localhost;"), std::string::npos);
+        EXPECT_EQ(got.headers.find("ipc:"), std::string::npos);
       }
     }
 
