@@ -438,6 +438,29 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
     EXPECT_FALSE(IsIconic(window));
     EXPECT_FALSE(IsZoomed(window));
 
+    // A toggle carried out by the IPC route whose answer the page never saw comes again over the
+    // channel under the same id: answered as done, not toggled a second time.
+    FakeRequest toggle;
+    toggle.method = "POST";
+    toggle.url = std::string(kIpcOrigin) + "/" + encodeCommand("window|toggle_maximize");
+    toggle.headers = {{"Content-Type", "application/json"},
+                      {"Origin", local},
+                      {std::string(kKeyHeader), key},
+                      {std::string(kRequestIdHeader), "w.1-1"}};
+    toggle.body = label;
+    EXPECT_EQ(fake().request(toggle, kPatience).status, 200);
+    EXPECT_TRUE(eventually([&] { return IsZoomed(window) != FALSE; })) << "not maximized";
+    fake().postMessage(start, R"({"id":4,"cmd":"window|toggle_maximize","key":")" + key +
+                                  R"(","args":{"label":"main"},"request":"w.1-1"})");
+    ASSERT_TRUE(eventually([] { return fake().messagesToPage().size() == 2; }));
+    EXPECT_EQ(fake().messagesToPage()[1], R"({"id":4,"ok":true,"value":null})");
+    // A request of its own is carried out.
+    fake().postMessage(start, R"({"id":5,"cmd":"window|toggle_maximize","key":")" + key +
+                                  R"(","args":{"label":"main"},"request":"w.1-2"})");
+    ASSERT_TRUE(eventually([] { return fake().messagesToPage().size() == 3; }));
+    EXPECT_TRUE(eventually([&] { return IsZoomed(window) == FALSE; })) << "still maximized";
+    EXPECT_EQ(fake().messagesToPage()[1], R"({"id":4,"ok":true,"value":null})");
+
     // Begin drag is granted (with no button held, no move starts).
     EXPECT_EQ(pageRequest("window|start_dragging", kKey, local, "null").status, 200);
 
