@@ -30,6 +30,10 @@ bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 std::string runInPage(WebKitWebView* webView, const std::string& body, const char* world = nullptr,
                       std::chrono::milliseconds limit = std::chrono::seconds(20));
 
+// Starts an async function body in the page without waiting for its result: for a script whose
+// effect ends the page, which then cannot report back.
+void startInPage(WebKitWebView* webView, const std::string& body);
+
 // `text` as a JavaScript string literal.
 std::string jsString(std::string_view text);
 

@@ -7,7 +7,7 @@
 
 #include "platform/wide_text_windows.hpp"
 #include "shell/address.hpp"
-#include "shell/intercepted_request.hpp"
+#include "shell/win32/intercepted_request.hpp"
 #include "shell/win32/com_handler.hpp"
 #include "shell/win32/hresult_text.hpp"
 #include "shell/win32/page_replies.hpp"
