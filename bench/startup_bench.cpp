@@ -43,7 +43,6 @@
 namespace {
 
 using namespace mirzu::e2e;
-using namespace mirzu::bench;
 namespace fs = std::filesystem;
 
 // The anchor every ratio is headed by, and the engine's default configuration beside it.

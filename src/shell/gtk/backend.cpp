@@ -28,6 +28,13 @@ gboolean onEndSignal(gpointer backend) {
 }  // namespace
 
 Outcome<std::unique_ptr<Backend>> GtkBackend::open(ShellEvents& events) {
+  // Chosen from the device tree, no display needed; the engine's variable goes into the
+  // environment before GTK starts threads of its own and before any web context is made.
+  const Compositing compositing = chooseCompositing(readGraphicsFacts());
+  if (const auto variable = engineVariableFor(compositing)) {
+    const std::string name(variable->name), value(variable->value);
+    g_setenv(name.c_str(), value.c_str(), TRUE);
+  }
   if (!gtk_init_check(nullptr, nullptr)) {
     // Xlib's own idea of the display it was asked to open.
     const char* name = XDisplayName(nullptr);
@@ -36,7 +43,7 @@ Outcome<std::unique_ptr<Backend>> GtkBackend::open(ShellEvents& events) {
     return Failure{reason};
   }
   if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(onDisplayLost);
-  return std::unique_ptr<Backend>(new GtkBackend(events, chooseCompositing(readGraphicsFacts())));
+  return std::unique_ptr<Backend>(new GtkBackend(events, compositing));
 }
 
 GtkBackend::~GtkBackend() {

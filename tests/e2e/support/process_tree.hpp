@@ -2,9 +2,11 @@
 
 #include <sys/types.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
-namespace mirzu::bench {
+namespace mirzu::e2e {
 
 // A program and every process it started (the web and network processes), from /proc.
 std::vector<pid_t> processTree(pid_t root);
@@ -21,4 +23,7 @@ Usage usageOf(const std::vector<pid_t>& processes);
 
 bool anyAlive(const std::vector<pid_t>& processes);
 
-}  // namespace mirzu::bench
+// The value of a variable in a process's environment as it started; nullopt when it has none.
+std::optional<std::string> environmentOf(pid_t process, const std::string& name);
+
+}  // namespace mirzu::e2e

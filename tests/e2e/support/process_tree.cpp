@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-namespace mirzu::bench {
+namespace mirzu::e2e {
 namespace {
 
 namespace fs = std::filesystem;
@@ -91,4 +91,12 @@ bool anyAlive(const std::vector<pid_t>& processes) {
                      [](pid_t pid) { return kill(pid, 0) == 0; });
 }
 
-}  // namespace mirzu::bench
+std::optional<std::string> environmentOf(pid_t process, const std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(process) + "/environ", std::ios::binary);
+  const std::string prefix = name + "=";
+  for (std::string entry; std::getline(in, entry, '\0');)
+    if (entry.rfind(prefix, 0) == 0) return entry.substr(prefix.size());
+  return std::nullopt;
+}
+
+}  // namespace mirzu::e2e
