@@ -3,9 +3,9 @@
 // settled page, in both themes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -134,8 +134,8 @@ TEST_P(EnginesSwitch, ReachesTheWebAndNetworkProcessesOnlyWithCompositingOff) {
   waitForPaint(session.x(), app.waitWindow(session.x()));
 
   // The engine's own processes, by their programs; the host's own environment block stays as
-  // it was at exec, whatever the process sets later.
-  std::vector<std::string> engineProcesses;
+  // it was at exec, whatever the process sets later. One that ended meanwhile is passed over.
+  std::set<std::string> engineProcesses;
   for (pid_t process : processTree(app.pid())) {
     std::error_code error;
     const std::string program =
@@ -143,16 +143,16 @@ TEST_P(EnginesSwitch, ReachesTheWebAndNetworkProcessesOnlyWithCompositingOff) {
             .filename()
             .string();
     if (process == app.pid() || !program.starts_with("WebKit")) continue;
-    engineProcesses.push_back(program);
-    const auto value = environmentOf(process, "WEBKIT_DISABLE_COMPOSITING_MODE");
+    const auto environment = environmentOf(process);
+    if (!environment) continue;
+    engineProcesses.insert(program);
+    const auto value = valueIn(*environment, "WEBKIT_DISABLE_COMPOSITING_MODE");
     if (off)
       EXPECT_EQ(value, std::optional<std::string>("1")) << program;
     else
       EXPECT_EQ(value, std::nullopt) << program;
   }
-  std::sort(engineProcesses.begin(), engineProcesses.end());
-  EXPECT_EQ(engineProcesses,
-            (std::vector<std::string>{"WebKitNetworkProcess", "WebKitWebProcess"}));
+  EXPECT_EQ(engineProcesses, (std::set<std::string>{"WebKitNetworkProcess", "WebKitWebProcess"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Compositing, EnginesSwitch, ::testing::Values("software", "accelerated"),

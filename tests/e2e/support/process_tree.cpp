@@ -91,11 +91,20 @@ bool anyAlive(const std::vector<pid_t>& processes) {
                      [](pid_t pid) { return kill(pid, 0) == 0; });
 }
 
-std::optional<std::string> environmentOf(pid_t process, const std::string& name) {
+std::optional<std::vector<std::string>> environmentOf(pid_t process) {
   std::ifstream in("/proc/" + std::to_string(process) + "/environ", std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<std::string> entries;
+  for (std::string entry; std::getline(in, entry, '\0');) entries.push_back(entry);
+  if (entries.empty()) return std::nullopt;
+  return entries;
+}
+
+std::optional<std::string> valueIn(const std::vector<std::string>& environment,
+                                   const std::string& name) {
   const std::string prefix = name + "=";
-  for (std::string entry; std::getline(in, entry, '\0');)
-    if (entry.rfind(prefix, 0) == 0) return entry.substr(prefix.size());
+  for (const auto& entry : environment)
+    if (entry.starts_with(prefix)) return entry.substr(prefix.size());
   return std::nullopt;
 }
 

@@ -23,7 +23,12 @@ Usage usageOf(const std::vector<pid_t>& processes);
 
 bool anyAlive(const std::vector<pid_t>& processes);
 
-// The value of a variable in a process's environment as it started; nullopt when it has none.
-std::optional<std::string> environmentOf(pid_t process, const std::string& name);
+// A process's environment as it started, "NAME=value" each; nullopt when it cannot be read (the
+// process has ended, or is ending: a dying process shows an empty one).
+std::optional<std::vector<std::string>> environmentOf(pid_t process);
+
+// The value of `name` in such an environment; nullopt when it has none.
+std::optional<std::string> valueIn(const std::vector<std::string>& environment,
+                                   const std::string& name);
 
 }  // namespace mirzu::e2e
