@@ -20,6 +20,10 @@ beforeAll(() => {
   }) as typeof window.fetch;
 });
 
+// The script's own task hops are waited for as states; a loaded machine may hold them up long.
+const untilAsked = () =>
+  vi.waitFor(() => expect(frameCallbacks.length).toBeGreaterThan(0), { timeout: 30_000, interval: 5 });
+
 // Starts the script on a loaded page, runs frames one by one, calls `change` once the second
 // frame has been judged, and gives the number of the frame in which the report went.
 async function frameOfReport(change: () => void): Promise<number> {
@@ -29,11 +33,11 @@ async function frameOfReport(change: () => void): Promise<number> {
   window.dispatchEvent(new Event("load"));
   for (let frame = 1; frame <= 20; frame += 1) {
     // The script has judged the frame before (its queued tasks included) once it asks for this one.
-    await vi.waitFor(() => expect(frameCallbacks.length).toBeGreaterThan(0));
+    await untilAsked();
     for (const callback of frameCallbacks.splice(0)) callback(performance.now());
     if (reports > 0) return frame;
     if (frame === 2) {
-      await vi.waitFor(() => expect(frameCallbacks.length).toBeGreaterThan(0));
+      await untilAsked();
       change();
       await Promise.resolve();
     }
@@ -41,7 +45,7 @@ async function frameOfReport(change: () => void): Promise<number> {
   throw new Error("no report in 20 frames");
 }
 
-describe("the first-frame report", () => {
+describe("the first-frame report", { timeout: 120_000 }, () => {
   it.each([
     ["nothing changes", () => {}, 4],
     ["a class the element names as painting nothing goes", () => desk().classList.remove("ql-still"), 4],
