@@ -3,7 +3,11 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { beforeAll, describe, expect, it, vi } from "vitest";
 
-const source = readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)), "first_frame.js"), "utf8");
+// Completed as the shell completes it, for the test document's own origin.
+const source = readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)), "first_frame.js"), "utf8").replace(
+  "__MIRZU_APP_ORIGINS__",
+  JSON.stringify(location.origin),
+);
 
 // Animation frames run when the test says, so the count of frames to the report is exact.
 let frameCallbacks: FrameRequestCallback[] = [];
