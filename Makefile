@@ -51,9 +51,11 @@ package: build
 windows-installer: windows
 	@cmake --build --preset windows --target windows-installer
 
-# Measurements, not tests: start-up against the floor program (some minutes), then asset serving.
+# Measurements, not tests: start-up against the baseline program (some minutes), then asset
+# serving. BENCH_CORES=0-3 pins the start-up bench and every program it starts to those cores.
+BENCH_CORES ?=
 bench: build
-	@build/bench/mirzu_bench_startup
+	@$(if $(BENCH_CORES),taskset -c $(BENCH_CORES)) build/bench/mirzu_bench_startup
 	@build/bench/mirzu_bench_assets --benchmark_min_time=0.2
 	@build/bench/mirzu_bench_channel_flood
 
