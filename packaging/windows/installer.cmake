@@ -1,5 +1,5 @@
-# The Windows installer (`make windows-installer`): makensis turns installer.nsi, mirzu.exe, the
-# icon and the notices into build-windows/mirzu-<version>-setup.exe.
+# The Windows installer (`make windows-installer`): makensis turns installer.nsi, the stripped
+# mirzu.exe, the icon and the notices into build-windows/mirzu-<version>-setup.exe.
 find_program(MIRZU_MAKENSIS makensis REQUIRED)
 
 include(${CMAKE_CURRENT_LIST_DIR}/installer_file.cmake)
@@ -25,23 +25,18 @@ add_custom_command(
 configure_file(${CMAKE_CURRENT_LIST_DIR}/../notice.txt.in ${CMAKE_CURRENT_BINARY_DIR}/NOTICE.txt @ONLY)
 set(notices ${CMAKE_CURRENT_BINARY_DIR}/NOTICE.txt ${MIRZU_LICENCE_FILES})
 
-# Files that must sit beside mirzu.exe (a runtime loader DLL, say) are added by the part of the
-# build that makes them:
-#   set_property(GLOBAL APPEND PROPERTY MIRZU_FILES_BESIDE_EXECUTABLE $<TARGET_FILE:loader>)
-# They are installed into the program's folder and removed with it.
-# The system web view's loader is not built here: it comes with the web view's SDK.
-set(MIRZU_WEBVIEW_LOADER "" CACHE FILEPATH
-    "WebView2Loader.dll (x64) from the web view SDK, for the installer to put beside mirzu.exe")
-if(MIRZU_WEBVIEW_LOADER)
-  set_property(GLOBAL APPEND PROPERTY MIRZU_FILES_BESIDE_EXECUTABLE ${MIRZU_WEBVIEW_LOADER})
-endif()
-get_property(beside_executable GLOBAL PROPERTY MIRZU_FILES_BESIDE_EXECUTABLE)
+# What is installed: the program, stripped of its symbols (nothing else sits beside it), and the
+# notices; the uninstaller is written by the installer itself.
+find_program(MIRZU_MINGW_STRIP x86_64-w64-mingw32-strip REQUIRED)
+set(stripped_program ${CMAKE_CURRENT_BINARY_DIR}/stripped/mirzu.exe)
+add_custom_command(
+  OUTPUT ${stripped_program}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/stripped
+  COMMAND ${MIRZU_MINGW_STRIP} --strip-all -o ${stripped_program} $<TARGET_FILE:mirzu>
+  DEPENDS mirzu
+  VERBATIM)
 set(install_lines "")
 set(remove_lines "")
-foreach(file IN LISTS beside_executable)
-  string(APPEND install_lines "  File \"${file}\"\n")
-  string(APPEND remove_lines "  Delete \"$INSTDIR\\$<PATH:GET_FILENAME,${file}>\"\n")
-endforeach()
 string(APPEND install_lines "  SetOutPath \"$INSTDIR\\licences\"\n")
 foreach(file IN LISTS notices)
   string(APPEND install_lines "  File \"${file}\"\n")
@@ -67,16 +62,15 @@ add_custom_command(
           -DVERSION_NUMBERS=${version_numbers}
           -DPUBLISHER=${MIRZU_PUBLISHER}
           -DIDENTIFIER=${MIRZU_IDENTIFIER}
-          -DEXECUTABLE=$<TARGET_FILE:mirzu>
+          -DEXECUTABLE=${stripped_program}
           -DEXECUTABLE_NAME=$<TARGET_FILE_NAME:mirzu>
           -DICON=${installer_icon}
           -DFINISH_PICTURE=${finish_picture}
           -DPAYLOAD=${payload}
           -DOUTFILE=${MIRZU_INSTALLER_FILE}
           ${CMAKE_CURRENT_LIST_DIR}/installer.nsi
-  DEPENDS mirzu ${CMAKE_CURRENT_LIST_DIR}/installer.nsi ${payload} ${installer_icon} ${finish_picture}
-          ${notices}
-          ${MIRZU_REACT_LICENCE} ${beside_executable}
+  DEPENDS ${stripped_program} ${CMAKE_CURRENT_LIST_DIR}/installer.nsi
+          ${payload} ${installer_icon} ${finish_picture} ${notices} ${MIRZU_REACT_LICENCE}
   COMMENT "Making the installer ${PROJECT_NAME}-${MIRZU_VERSION}-setup.exe"
   VERBATIM)
 add_custom_target(windows-installer DEPENDS ${MIRZU_INSTALLER_FILE})

@@ -50,7 +50,23 @@ VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright ${PUBLISHER}"
 Section "${PRODUCT_NAME}"
   SetShellVarContext current
   SetOutPath "$INSTDIR"
+  ; A running program holds its file: the user is asked to close it first. A silent install
+  ; cannot ask, so it stops with an error level, never reporting success over the old files.
+  IfFileExists "${PROGRAM}" 0 program_free
+  program_held:
+    ClearErrors
+    Delete "${PROGRAM}"
+    IfErrors 0 program_free
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+        "${PRODUCT_NAME} is running. Close it, then choose Retry." /SD IDCANCEL IDRETRY program_held
+    SetErrorLevel 2
+    Abort
+  program_free:
+  ClearErrors
   File "/oname=${EXECUTABLE_NAME}" "${EXECUTABLE}"
+  IfErrors 0 +3
+    SetErrorLevel 2
+    Abort
   !insertmacro InstallPayload
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -61,13 +77,40 @@ Section "${PRODUCT_NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "${PROGRAM},0"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe" _?=$INSTDIR'
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" \
+      '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
+
+; The uninstaller is started in place (_?=), so that its exit code is its caller's to see: it
+; first makes sure the program is not running, and stops with an error level when it is. Then a
+; copy of it in the temporary folder does the removal, so that this file can go too.
+Function un.onInit
+  ${GetParameters} $R0
+  ClearErrors
+  ${GetOptions} $R0 "/FROMCOPY" $R1
+  IfErrors 0 copy_runs
+  ClearErrors
+  Delete "${PROGRAM}"
+  IfErrors 0 +4
+    MessageBox MB_OK|MB_ICONSTOP "Close ${PRODUCT_NAME} first, then uninstall it again." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  GetTempFileName $R2
+  Delete "$R2"
+  CopyFiles /SILENT "$EXEPATH" "$R2.exe"
+  StrCpy $R3 ""
+  IfSilent 0 +2
+    StrCpy $R3 "/S "
+  Exec '"$R2.exe" $R3/FROMCOPY _?=$INSTDIR'
+  SetErrorLevel 0
+  Quit
+  copy_runs:
+FunctionEnd
 
 ; Removes what the install put down and nothing else: the web view's profile (the user's theme
 ; choice) lives in a folder of its own and stays.
@@ -76,8 +119,9 @@ Section "Uninstall"
   ; A running program cannot be deleted: stop before anything is gone.
   ClearErrors
   Delete "${PROGRAM}"
-  IfErrors 0 +3
+  IfErrors 0 +4
     MessageBox MB_OK|MB_ICONSTOP "Close ${PRODUCT_NAME} first, then uninstall it again." /SD IDOK
+    SetErrorLevel 2
     Abort
   Delete "${SHORTCUT}"
   !insertmacro RemovePayload

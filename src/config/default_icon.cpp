@@ -17,13 +17,14 @@ int sideOrFallback(int side) {
 
 // Reads a bitmap as width x height top-down 32-bit pixels into a zero-filled buffer; fewer scan
 // lines than asked for is a failure.
-platform::Result<std::vector<std::uint8_t>> readPixels(const platform::Bitmap& bitmap,
-                                                       std::uint32_t width, std::uint32_t height) {
+std::expected<std::vector<std::uint8_t>, platform::SystemError> readPixels(
+    const platform::Bitmap& bitmap, std::uint32_t width, std::uint32_t height) {
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4, 0);
   const std::uint32_t lines = bitmap.readTopDown32(width, height, pixels);
   if (lines < height) {
-    return platform::SystemError{0, "the icon bitmap gave " + std::to_string(lines) + " of " +
-                                        std::to_string(height) + " scan lines"};
+    return std::unexpected(platform::SystemError{0, "the icon bitmap gave " +
+                                                        std::to_string(lines) + " of " +
+                                                        std::to_string(height) + " scan lines"});
   }
   return pixels;
 }
@@ -37,35 +38,39 @@ bool allAlphaZero(const std::vector<std::uint8_t>& pixels) {
 
 }  // namespace
 
-platform::Result<RgbaImage> readApplicationIcon(const platform::IconSystem& system) {
+std::expected<RgbaImage, platform::SystemError> readApplicationIcon(
+    const platform::IconSystem& system) {
   const int width = sideOrFallback(system.metric(platform::SystemMetric::IconWidth));
   const int height = sideOrFallback(system.metric(platform::SystemMetric::IconHeight));
   const auto imageWidth = static_cast<std::uint32_t>(width);
   const auto imageHeight = static_cast<std::uint32_t>(height);
 
-  platform::Result<std::unique_ptr<platform::Module>> module = system.ownModule();
-  if (!module.ok()) return module.error();
-  platform::Result<std::unique_ptr<platform::Icon>> icon =
+  std::expected<std::unique_ptr<platform::Module>, platform::SystemError> module =
+      system.ownModule();
+  if (!module.has_value()) return std::unexpected(module.error());
+  std::expected<std::unique_ptr<platform::Icon>, platform::SystemError> icon =
       module.value()->loadIcon(platform::kApplicationIconResource, width, height);
-  if (!icon.ok()) return icon.error();
-  platform::Result<platform::IconParts> parts = icon.value()->parts();
-  if (!parts.ok()) return parts.error();
+  if (!icon.has_value()) return std::unexpected(icon.error());
+  std::expected<platform::IconParts, platform::SystemError> parts = icon.value()->parts();
+  if (!parts.has_value()) return std::unexpected(parts.error());
   const platform::IconParts& bitmaps = parts.value();
   if (!bitmaps.colour) {
-    return platform::SystemError{platform::kNotSupported, "monochrome icons are not supported"};
+    return std::unexpected(
+        platform::SystemError{platform::kNotSupported, "monochrome icons are not supported"});
   }
 
-  platform::Result<std::vector<std::uint8_t>> colour =
+  std::expected<std::vector<std::uint8_t>, platform::SystemError> colour =
       readPixels(*bitmaps.colour, imageWidth, imageHeight);
-  if (!colour.ok()) return colour.error();
+  if (!colour.has_value()) return std::unexpected(colour.error());
   std::vector<std::uint8_t>& pixels = colour.value();
 
   // An icon without any alpha (an old-style one) keeps its transparency in the mask.
   if (allAlphaZero(pixels)) {
-    if (!bitmaps.mask) return platform::SystemError{0, "the icon has no mask bitmap"};
-    platform::Result<std::vector<std::uint8_t>> mask =
+    if (!bitmaps.mask)
+      return std::unexpected(platform::SystemError{0, "the icon has no mask bitmap"});
+    std::expected<std::vector<std::uint8_t>, platform::SystemError> mask =
         readPixels(*bitmaps.mask, imageWidth, imageHeight);
-    if (!mask.ok()) return mask.error();
+    if (!mask.has_value()) return std::unexpected(mask.error());
     const std::size_t shared = std::min(pixels.size(), mask.value().size()) / 4;
     for (std::size_t pixel = 0; pixel < shared; ++pixel) {
       pixels[pixel * 4 + 3] = mask.value()[pixel * 4] == 0 ? 255 : 0;
@@ -81,8 +86,8 @@ platform::Result<RgbaImage> readApplicationIcon(const platform::IconSystem& syst
 
 std::optional<RgbaImage> loadDefaultWindowIcon() {
   const std::unique_ptr<platform::IconSystem> system = platform::makeIconSystem();
-  platform::Result<RgbaImage> icon = readApplicationIcon(*system);
-  if (!icon.ok()) return std::nullopt;
+  std::expected<RgbaImage, platform::SystemError> icon = readApplicationIcon(*system);
+  if (!icon.has_value()) return std::nullopt;
   return std::move(icon.value());
 }
 

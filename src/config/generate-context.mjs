@@ -303,7 +303,7 @@ function generate(config, { source, packageName }) {
   return `// Generated from ${source} by generate-context.mjs; do not edit.
 #include <utility>
 
-#include "config/construction.hpp"
+#include "config/read_or_fault.hpp"
 #include "config/context.hpp"
 #include "config/default_icon.hpp"
 

@@ -90,7 +90,10 @@ std::optional<std::string> keyProblem(std::string_view expectedKey,
 CheckResult checkRequest(const CheckSettings& settings, const PageRequest& request) {
   if (auto problem = keyProblem(settings.expectedKey, request.key, request.command))
     return {Verdict::Drop, std::nullopt, std::move(*problem)};
+  return checkKeyedRequest(settings, request);
+}
 
+CheckResult checkKeyedRequest(const CheckSettings& settings, const PageRequest& request) {
   const bool local = isLocal(request.documentUrl, settings.localOrigins);
   const std::optional<WindowOp> op = operationOf(request.command);
   if (op && isGranted(settings.grants, *op, request, local)) {

@@ -39,6 +39,8 @@ struct CheckResult {
 };
 
 CheckResult checkRequest(const CheckSettings& settings, const PageRequest& request);
+// The steps after the key, for a request whose key was already judged (keyProblem): never Drop.
+CheckResult checkKeyedRequest(const CheckSettings& settings, const PageRequest& request);
 
 // The first step of the check alone, for a channel that can judge the key before it reads the rest
 // of a request: the diagnostic line when the key is missing or not this run's, nothing when it is.

@@ -4,7 +4,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/result.hpp"
+#include "platform/system_error.hpp"
 
 namespace mirzu::platform {
 
@@ -36,7 +36,7 @@ struct IconParts {
 class Icon {
  public:
   virtual ~Icon() = default;
-  virtual Result<IconParts> parts() const = 0;
+  virtual std::expected<IconParts, SystemError> parts() const = 0;
 };
 
 // A loaded executable image and its resources.
@@ -44,8 +44,9 @@ class Module {
  public:
   virtual ~Module() = default;
   // Loads icon group `resourceId` at the given size in its own colours.
-  virtual Result<std::unique_ptr<Icon>> loadIcon(std::uint16_t resourceId, int width,
-                                                 int height) const = 0;
+  virtual std::expected<std::unique_ptr<Icon>, SystemError> loadIcon(std::uint16_t resourceId,
+                                                                     int width,
+                                                                     int height) const = 0;
 };
 
 // The system services that reading the application's icon needs.
@@ -53,7 +54,7 @@ class IconSystem {
  public:
   virtual ~IconSystem() = default;
   virtual int metric(SystemMetric which) const = 0;
-  virtual Result<std::unique_ptr<Module>> ownModule() const = 0;
+  virtual std::expected<std::unique_ptr<Module>, SystemError> ownModule() const = 0;
 };
 
 // This platform's services, over the executable's own resources.

@@ -30,15 +30,15 @@ struct GErrorRelease {
 };
 using GErrorPtr = std::unique_ptr<GError, GErrorRelease>;
 
-SystemError decodeFailure(GError* error) {
+std::unexpected<SystemError> decodeFailure(GError* error) {
   GErrorPtr owned(error);
-  return SystemError{
-      kInvalidData, std::string("icon image unreadable: ") + (owned ? owned->message : "no image")};
+  return std::unexpected(SystemError{kInvalidData, std::string("icon image unreadable: ") +
+                                                       (owned ? owned->message : "no image")});
 }
 
 // Decodes a PNG stream at the requested size into straight-alpha BGRA.
-Result<std::vector<std::uint8_t>> decodePng(std::span<const std::uint8_t> stream,
-                                            std::uint32_t width, std::uint32_t height) {
+std::expected<std::vector<std::uint8_t>, SystemError> decodePng(
+    std::span<const std::uint8_t> stream, std::uint32_t width, std::uint32_t height) {
   GError* error = nullptr;
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", &error));
   if (!loader) return decodeFailure(error);
@@ -106,7 +106,7 @@ class MemoryIcon final : public Icon {
  public:
   explicit MemoryIcon(DecodedIcon image) : image_(std::move(image)) {}
 
-  Result<IconParts> parts() const override {
+  std::expected<IconParts, SystemError> parts() const override {
     IconParts parts;
     if (image_.colour) {
       parts.colour = std::make_unique<MemoryBitmap>(image_.width, image_.height, *image_.colour);
@@ -119,15 +119,18 @@ class MemoryIcon final : public Icon {
   DecodedIcon image_;
 };
 
-Result<DecodedIcon> decodeEntry(const IcoEntry& entry, std::uint32_t width, std::uint32_t height) {
+std::expected<DecodedIcon, SystemError> decodeEntry(const IcoEntry& entry, std::uint32_t width,
+                                                    std::uint32_t height) {
   if (isPngStream(entry.data)) {
-    Result<std::vector<std::uint8_t>> colour = decodePng(entry.data, width, height);
-    if (!colour.ok()) return colour.error();
+    std::expected<std::vector<std::uint8_t>, SystemError> colour =
+        decodePng(entry.data, width, height);
+    if (!colour.has_value()) return std::unexpected(colour.error());
     std::vector<std::uint8_t> mask = maskFromAlpha(colour.value());
     return DecodedIcon{width, height, std::move(colour.value()), std::move(mask)};
   }
   std::optional<DecodedIcon> bitmap = decodeIcoBitmap(entry.data);
-  if (!bitmap) return SystemError{kInvalidData, "icon image unreadable: unsupported bitmap"};
+  if (!bitmap)
+    return std::unexpected(SystemError{kInvalidData, "icon image unreadable: unsupported bitmap"});
   if (bitmap->width == width && bitmap->height == height) return std::move(*bitmap);
   DecodedIcon scaled{width, height, std::nullopt,
                      scaleNearest(bitmap->mask, bitmap->width, bitmap->height, width, height)};
@@ -141,16 +144,16 @@ class EmbeddedModule final : public Module {
  public:
   explicit EmbeddedModule(std::span<const IconGroupResource> groups) : groups_(groups) {}
 
-  Result<std::unique_ptr<Icon>> loadIcon(std::uint16_t resourceId, int width,
-                                         int height) const override {
+  std::expected<std::unique_ptr<Icon>, SystemError> loadIcon(std::uint16_t resourceId, int width,
+                                                             int height) const override {
     if (width < 1 || height < 1) {
-      return SystemError{kInvalidParameter, "icon size must be positive"};
+      return std::unexpected(SystemError{kInvalidParameter, "icon size must be positive"});
     }
     const auto group = std::find_if(groups_.begin(), groups_.end(),
                                     [&](const IconGroupResource& g) { return g.id == resourceId; });
     if (group == groups_.end()) {
-      return SystemError{kResourceNotFound,
-                         "icon resource " + std::to_string(resourceId) + " not found"};
+      return std::unexpected(SystemError{
+          kResourceNotFound, "icon resource " + std::to_string(resourceId) + " not found"});
     }
     std::optional<std::vector<IcoEntry>> entries = parseIcoFile(group->iconFile);
     const std::optional<std::size_t> chosen =
@@ -158,12 +161,12 @@ class EmbeddedModule final : public Module {
                                  static_cast<std::uint32_t>(height))
                 : std::nullopt;
     if (!chosen) {
-      return SystemError{kInvalidData,
-                         "icon resource " + std::to_string(resourceId) + " holds no icon image"};
+      return std::unexpected(SystemError{
+          kInvalidData, "icon resource " + std::to_string(resourceId) + " holds no icon image"});
     }
-    Result<DecodedIcon> image = decodeEntry((*entries)[*chosen], static_cast<std::uint32_t>(width),
-                                            static_cast<std::uint32_t>(height));
-    if (!image.ok()) return image.error();
+    std::expected<DecodedIcon, SystemError> image = decodeEntry(
+        (*entries)[*chosen], static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+    if (!image.has_value()) return std::unexpected(image.error());
     return std::unique_ptr<Icon>(std::make_unique<MemoryIcon>(std::move(image.value())));
   }
 
@@ -178,7 +181,7 @@ class EmbeddedIconSystem final : public IconSystem {
 
   int metric(SystemMetric) const override { return iconSide_; }
 
-  Result<std::unique_ptr<Module>> ownModule() const override {
+  std::expected<std::unique_ptr<Module>, SystemError> ownModule() const override {
     return std::unique_ptr<Module>(std::make_unique<EmbeddedModule>(groups_));
   }
 

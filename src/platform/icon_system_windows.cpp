@@ -10,10 +10,11 @@ namespace mirzu::platform {
 
 namespace {
 
-SystemError lastError(const char* what) {
+std::unexpected<SystemError> lastError(const char* what) {
   const DWORD code = GetLastError();
-  return SystemError{static_cast<std::uint32_t>(HRESULT_FROM_WIN32(code)),
-                     std::string(what) + " failed (error " + std::to_string(code) + ")"};
+  return std::unexpected(
+      SystemError{static_cast<std::uint32_t>(HRESULT_FROM_WIN32(code)),
+                  std::string(what) + " failed (error " + std::to_string(code) + ")"});
 }
 
 // A screen device context for GetDIBits, released when done.
@@ -68,7 +69,7 @@ class GdiIcon final : public Icon {
  public:
   explicit GdiIcon(HICON icon) : icon_(icon) {}
 
-  Result<IconParts> parts() const override {
+  std::expected<IconParts, SystemError> parts() const override {
     ICONINFO info{};
     if (!GetIconInfo(icon_.get(), &info)) return lastError("GetIconInfo");
     IconParts parts;
@@ -85,8 +86,8 @@ class ExecutableModule final : public Module {
  public:
   explicit ExecutableModule(HMODULE module) : module_(module) {}
 
-  Result<std::unique_ptr<Icon>> loadIcon(std::uint16_t resourceId, int width,
-                                         int height) const override {
+  std::expected<std::unique_ptr<Icon>, SystemError> loadIcon(std::uint16_t resourceId, int width,
+                                                             int height) const override {
     // LR_DEFAULTCOLOR: the image in its own colours, never turned monochrome.
     HANDLE icon = LoadImageW(module_, MAKEINTRESOURCEW(resourceId), IMAGE_ICON, width, height,
                              LR_DEFAULTCOLOR);
@@ -105,7 +106,7 @@ class Win32IconSystem final : public IconSystem {
     return GetSystemMetrics(which == SystemMetric::IconWidth ? SM_CXICON : SM_CYICON);
   }
 
-  Result<std::unique_ptr<Module>> ownModule() const override {
+  std::expected<std::unique_ptr<Module>, SystemError> ownModule() const override {
     HMODULE module = GetModuleHandleW(nullptr);
     if (!module) return lastError("GetModuleHandleW");
     return std::unique_ptr<Module>(std::make_unique<ExecutableModule>(module));

@@ -10,11 +10,11 @@
 
 namespace mirzu::shell {
 
-Outcome<std::unique_ptr<App>> App::build(Builder builder, config::Context context,
-                                         AppOptions options) {
+std::expected<std::unique_ptr<App>, Failure> App::build(Builder builder, config::Context context,
+                                                        AppOptions options) {
   std::unique_ptr<App> app(new App(std::move(builder), std::move(context), std::move(options)));
   auto backend = app->options_.backend(*app);
-  if (!backend.ok()) return Failure{backend.error().reason};
+  if (!backend.has_value()) return std::unexpected(backend.error());
   app->backend_ = std::move(backend.value());
   app->workers_ = std::make_unique<WorkerPool>(app->options_.workers);
   return app;
@@ -58,13 +58,14 @@ int App::run() {
 void App::createConfiguredWindows() {
   for (const auto& config : context_.config.windows) {
     if (!config.create) continue;
-    WindowSpec plan;
+    WindowPlan plan;
     plan.config = &config;
     plan.startUrl = resolveStartUrl(config.url, pageOrigin());
-    plan.bridgeScript = builder_.bridgeScriptFor(config.label);
-    plan.dragRegionScript = std::string(builder_.dragRegionScript());
-    plan.channelRelayScript = builder_.channelRelayScript();
-    plan.firstFrameScript = std::string(firstFrameScript());
+    const auto origins = documentOrigins();
+    plan.bridgeScript = forDocumentsOf(origins, builder_.bridgeScriptFor(config.label));
+    plan.dragRegionScript = forDocumentsOf(origins, builder_.dragRegionScript());
+    plan.channelRelayScript = forDocumentsOf(origins, builder_.channelRelayScript());
+    plan.firstFrameScript = forDocumentsOf(origins, firstFrameScript());
     plan.icon = context_.defaultWindowIcon ? &*context_.defaultWindowIcon : nullptr;
     if (config.incognito) {
       plan.profile.ephemeral = true;
@@ -75,9 +76,12 @@ void App::createConfiguredWindows() {
       plan.profile = options_.profile;
     }
     plan.developerTools = config.devtools.value_or(developmentServer());
+    plan.navigation.startDocument = plan.startUrl;
+    // The development server reloads its page as the sources change; no other origin is open.
+    if (developmentServer()) plan.navigation.openOrigins = {origins.back()};
 
     auto created = backend_->createWindow(plan);
-    if (!created.ok()) {
+    if (!created.has_value()) {
       options_.setupFailed(created.error().reason);
       return;
     }
@@ -107,16 +111,26 @@ const App::OpenWindow* App::findByLabel(std::string_view label, WindowId& id) co
   return nullptr;
 }
 
-bool App::admitsKey(const WireCall& call) {
-  const RouteSettings settings{builder_.requestKey(), localOriginViews_, context_.permissions};
-  auto dropped = screenRequestKey(settings, call.key, call.command);
-  if (!dropped) return true;
-  pageDiagnostics_.line(dropped->diagnostic);
-  return false;
+void App::pageRequested(std::optional<WindowId> window, PageRoute route, RequestHead head,
+                        std::unique_ptr<IncomingRequest> request) {
+  auto sink = std::make_shared<AdmissionSink>();
+  const WindowId id = window.value_or(0);
+  sink->admitted = [this, id](WireCall call, std::string document, std::string sender,
+                              std::unique_ptr<PageReply> reply) {
+    judge(id, std::move(call), PageSender{std::move(document), std::move(sender)},
+          std::move(reply));
+  };
+  sink->diagnostic = [this](std::string_view line) { pageDiagnostics_.line(line); };
+  if (!window && head.command) {
+    head.command.reset();
+    head.unreadable = "it came from no window";
+  }
+  admitPageRequest(builder_.requestKey(), route, std::move(head), std::move(request),
+                   std::move(sink));
 }
 
-void App::pageRequested(WindowId window, WireCall call, PageSender sender,
-                        std::unique_ptr<PageReply> reply) {
+void App::judge(WindowId window, WireCall call, PageSender sender,
+                std::unique_ptr<PageReply> reply) {
   const auto requesting = windows_.find(window);
   if (requesting == windows_.end()) {
     reply->abandon();
@@ -126,7 +140,7 @@ void App::pageRequested(WindowId window, WireCall call, PageSender sender,
   const RouteSettings settings{builder_.requestKey(), localOriginViews_, context_.permissions};
   // One web view per window, labelled as its window.
   const RequestSource source{sender.document, label, label, sender.sender};
-  PageDecision decision = decidePageRequest(settings, call, source);
+  PageDecision decision = decideKeyedRequest(settings, call, source);
 
   switch (decision.kind) {
     case PageDecision::Kind::Drop:
@@ -159,8 +173,16 @@ void App::pageRequested(WindowId window, WireCall call, PageSender sender,
   carryOut(decision.op, *control, *target->config);
 }
 
-void App::unreadableRequest(std::string_view what) {
-  pageDiagnostics_.line("page request dropped: " + std::string(what));
+void App::navigationRefused(std::string_view target) {
+  pageDiagnostics_.line(navigationRefusedLine(target));
+}
+
+std::vector<std::string> App::documentOrigins() const {
+  std::vector<std::string> origins{std::string(kAssetOrigin)};
+  if (developmentServer()) {
+    if (auto dev = url::originOf(context_.config.devUrl)) origins.push_back(url::originText(*dev));
+  }
+  return origins;
 }
 
 void App::diagnostic(std::string_view line) {

@@ -11,7 +11,7 @@
 #include "shell/backend.hpp"
 #include "shell/builder.hpp"
 #include "shell/diagnostic_throttle.hpp"
-#include "shell/outcome.hpp"
+#include "shell/failure.hpp"
 #include "shell/worker_pool.hpp"
 
 namespace mirzu::shell {
@@ -39,8 +39,9 @@ struct AppOptions {
 // windows when the loop is ready, serves their asset requests and routes their page requests.
 class App final : private ShellEvents {
  public:
-  static Outcome<std::unique_ptr<App>> build(Builder builder, config::Context context,
-                                             AppOptions options);
+  static std::expected<std::unique_ptr<App>, Failure> build(Builder builder,
+                                                            config::Context context,
+                                                            AppOptions options);
   ~App() override;
 
   // Runs the event loop until the last window has closed; returns the exit code.
@@ -56,11 +57,14 @@ class App final : private ShellEvents {
   std::string pageOrigin() const;
   void createConfiguredWindows();
   void assetRequested(std::unique_ptr<AssetRequest> request) override;
-  bool admitsKey(const WireCall& call) override;
-  void pageRequested(WindowId window, WireCall call, PageSender sender,
-                     std::unique_ptr<PageReply> reply) override;
+  void pageRequested(std::optional<WindowId> window, PageRoute route, RequestHead head,
+                     std::unique_ptr<IncomingRequest> request) override;
+  // The verdict on a request whose key passed and whose body was read.
+  void judge(WindowId window, WireCall call, PageSender sender, std::unique_ptr<PageReply> reply);
   void windowDestroyed(WindowId window) override;
-  void unreadableRequest(std::string_view what) override;
+  void navigationRefused(std::string_view target) override;
+  // The origins of the documents the window may show, which alone get the shell's scripts.
+  std::vector<std::string> documentOrigins() const;
   void diagnostic(std::string_view line) override;
 
   struct OpenWindow {

@@ -9,7 +9,9 @@
 
 #include "assets/serve.hpp"
 #include "config/context.hpp"
-#include "shell/outcome.hpp"
+#include "shell/admission.hpp"
+#include "shell/failure.hpp"
+#include "shell/navigation_lock.hpp"
 #include "shell/task.hpp"
 #include "shell/window_control.hpp"
 #include "shell/wire.hpp"
@@ -43,7 +45,7 @@ struct ProfileFolders {
 };
 
 // Everything the backend needs to make one window with its web view.
-struct WindowSpec {
+struct WindowPlan {
   const config::WindowConfig* config = nullptr;
   std::string startUrl;
   std::string bridgeScript;        // complete, for this window
@@ -53,6 +55,9 @@ struct WindowSpec {
   const config::RgbaImage* icon = nullptr;
   ProfileFolders profile;
   bool developerTools = false;
+  // Which top-level navigations the web view lets through; it refuses every other one and reports
+  // it through ShellEvents::navigationRefused.
+  NavigationLock navigation;
 };
 
 // Who asked, as the web view knows it, never as the page claims it.
@@ -68,14 +73,13 @@ class ShellEvents {
  public:
   virtual ~ShellEvents() = default;
   virtual void assetRequested(std::unique_ptr<AssetRequest> request) = 0;
-  // Asked with only the command and key of a request, before its body is read: false means the
-  // request has been reported and must be dropped unread.
-  virtual bool admitsKey(const WireCall& call) = 0;
-  virtual void pageRequested(WindowId window, WireCall call, PageSender sender,
-                             std::unique_ptr<PageReply> reply) = 0;
+  // A page request of either route from the web view of `window` (nothing: of no window the
+  // shell knows). The core judges all of it (key, body, sender, grant) and answers it.
+  virtual void pageRequested(std::optional<WindowId> window, PageRoute route, RequestHead head,
+                             std::unique_ptr<IncomingRequest> request) = 0;
   virtual void windowDestroyed(WindowId window) = 0;
-  // A page request that could not be read at all; it is dropped like one with a wrong key.
-  virtual void unreadableRequest(std::string_view what) = 0;
+  // The web view refused a top-level navigation to `target`; the page stays as it was.
+  virtual void navigationRefused(std::string_view target) = 0;
   // A line for the shell's diagnostics, about something a person may want to know. (Test
   // doubles may let it go.)
   virtual void diagnostic(std::string_view) {}
@@ -85,7 +89,7 @@ class ShellEvents {
 class Backend {
  public:
   virtual ~Backend() = default;
-  virtual Outcome<WindowId> createWindow(const WindowSpec& plan) = 0;
+  virtual std::expected<WindowId, Failure> createWindow(const WindowPlan& plan) = 0;
   // Nothing once the window is gone.
   virtual WindowControl* window(WindowId id) = 0;
   // Safe from any thread: runs `task` on the main thread soon.
@@ -96,9 +100,10 @@ class Backend {
 };
 
 // Makes the platform's backend (opening the display on the way); a failure says why.
-using BackendFactory = std::function<Outcome<std::unique_ptr<Backend>>(ShellEvents& events)>;
+using BackendFactory =
+    std::function<std::expected<std::unique_ptr<Backend>, Failure>(ShellEvents& events)>;
 
 // The backend of this platform (src/shell/gtk on Linux).
-Outcome<std::unique_ptr<Backend>> createPlatformBackend(ShellEvents& events);
+std::expected<std::unique_ptr<Backend>, Failure> createPlatformBackend(ShellEvents& events);
 
 }  // namespace mirzu::shell

@@ -13,6 +13,8 @@ constexpr std::string_view kKeyPlaceholder = "__MIRZU_REQUEST_KEY__";
 constexpr std::string_view kLabelPlaceholder = "__MIRZU_WINDOW_LABEL__";
 // This platform's IPC origin (the backend's page_origins.cpp).
 constexpr std::string_view kIpcOriginPlaceholder = "__MIRZU_IPC_ORIGIN__";
+// The origins whose documents the shell's scripts run in, space-separated.
+constexpr std::string_view kAppOriginsPlaceholder = "__MIRZU_APP_ORIGINS__";
 
 }  // namespace
 
@@ -26,6 +28,15 @@ std::string fillPlaceholder(std::string_view script, std::string_view placeholde
   out += quoteJson(value);
   out += script.substr(at + placeholder.size());
   return out;
+}
+
+std::string forDocumentsOf(std::span<const std::string> origins, std::string_view script) {
+  std::string list;
+  for (const auto& origin : origins) {
+    if (!list.empty()) list += ' ';
+    list += origin;
+  }
+  return fillPlaceholder(script, kAppOriginsPlaceholder, list);
 }
 
 Builder Builder::withDefaults() {

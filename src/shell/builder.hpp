@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ class Builder {
   std::string bridgeScript_;  // the key filled in, the window label still open
   std::string channelRelayScript_;
 };
+
+// `script` with its __MIRZU_APP_ORIGINS__ filled in: it then runs only in a document of one of
+// `origins` (written "scheme://host[:port]"), whatever document the web view gives it.
+std::string forDocumentsOf(std::span<const std::string> origins, std::string_view script);
 
 // Replaces the one occurrence of `placeholder` in `script` with `value` as a JS string literal.
 // A script without exactly one occurrence is a build fault, reported at once.

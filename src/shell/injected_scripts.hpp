@@ -9,8 +9,9 @@ namespace mirzu::shell {
 // the host just to be received, some 10 MiB.)
 inline constexpr std::string_view kFirstFrameScheme = "mirzu-first-frame";
 
-// The sources of src/shell/scripts/, embedded at build time.
-// The bridge still holds three placeholders: __MIRZU_REQUEST_KEY__, __MIRZU_WINDOW_LABEL__ and
+// The sources of src/shell/scripts/, embedded at build time. Each holds __MIRZU_APP_ORIGINS__
+// (forDocumentsOf in builder.hpp fills it). The bridge also holds three placeholders:
+// __MIRZU_REQUEST_KEY__, __MIRZU_WINDOW_LABEL__ and
 // __MIRZU_IPC_ORIGIN__ (this platform's).
 std::string_view bridgeScriptTemplate();
 std::string_view dragRegionScript();

@@ -25,6 +25,12 @@ std::optional<PageDecision> screenRequestKey(const RouteSettings& settings,
 
 PageDecision decidePageRequest(const RouteSettings& settings, const WireCall& call,
                                const RequestSource& source) {
+  if (auto dropped = screenRequestKey(settings, call.key, call.command)) return std::move(*dropped);
+  return decideKeyedRequest(settings, call, source);
+}
+
+PageDecision decideKeyedRequest(const RouteSettings& settings, const WireCall& call,
+                                const RequestSource& source) {
   permissions::PageRequest request;
   if (call.key) request.key = *call.key;
   request.command = call.command;
@@ -33,7 +39,7 @@ PageDecision decidePageRequest(const RouteSettings& settings, const WireCall& ca
   request.webviewLabel = source.webviewLabel;
 
   const permissions::CheckSettings check{settings.key, settings.localOrigins, settings.grants};
-  permissions::CheckResult result = permissions::checkRequest(check, request);
+  permissions::CheckResult result = permissions::checkKeyedRequest(check, request);
 
   if (result.verdict == permissions::Verdict::Drop) return dropWith(std::move(result.message));
   // Judged by the window's document, so it must be that document that sent it.

@@ -50,5 +50,9 @@ std::optional<PageDecision> screenRequestKey(const RouteSettings& settings,
 
 PageDecision decidePageRequest(const RouteSettings& settings, const WireCall& call,
                                const RequestSource& source);
+// The same for a request whose key was already screened (screenRequestKey): the key is not judged
+// again.
+PageDecision decideKeyedRequest(const RouteSettings& settings, const WireCall& call,
+                                const RequestSource& source);
 
 }  // namespace mirzu::shell

@@ -9,11 +9,11 @@
 
 #include "assets/asset_table.hpp"
 #include "config/context.hpp"
+#include "platform/end_signals.hpp"
 #include "platform/fault.hpp"
 #include "shell/app.hpp"
 #include "shell/builder.hpp"
 #include "shell/profile.hpp"
-#include "shell/profile_folders.hpp"
 #include "start/named_thread.hpp"
 #include "start/startup_report.hpp"
 
@@ -38,10 +38,15 @@ void writeDiagnostic(std::string_view line) {
 }  // namespace
 
 int run() {
+  // An end notice during start-up is acted on once the loop runs, which ends cleanly on it. (The
+  // Linux executable notes them earlier still, before the libraries' initialisers.)
+  platform::noteEndSignals();
   // Whatever reaches the runtime's last resort (an allocation that failed, a thread the system
   // refused) is a fault like any other: reported with its thread, then fail-fast.
   std::set_terminate([] { platform::reportFault("unrecoverable fault: the C++ runtime gave up"); });
 
+  // The profile's files are written by the web view's processes, which inherit this.
+  shell::keepNewFilesPrivate();
   shell::Builder builder = shell::Builder::withDefaults();
 
   std::optional<config::Context> context;
@@ -60,7 +65,7 @@ int run() {
       shell::usableProfile(shell::profileFoldersFor(context->config.identifier), writeDiagnostic);
 
   auto app = shell::App::build(std::move(builder), std::move(*context), std::move(options));
-  if (!app.ok()) failStartup(kStartFailure, app.error().reason);
+  if (!app.has_value()) failStartup(kStartFailure, app.error().reason);
   return app.value()->run();
 }
 

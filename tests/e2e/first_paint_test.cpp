@@ -31,7 +31,7 @@ class FirstPaint : public ::testing::TestWithParam<Theme> {
     auto run = session.start();
     auto driver = session.driver(run.window);
     driver.click({200, driver.geometry().height - 84});
-    ASSERT_TRUE(waitUntil([&] { return looksDark(session.x(), run.window); }, 10s))
+    ASSERT_TRUE(waitUntil([&] { return looksDark(session.desktop(), run.window); }, 10s))
         << "the theme switch did not turn the page dark";
     ASSERT_TRUE(storageQuiet(session.profile().data(), 1500ms))
         << "local storage never came to rest";
@@ -43,22 +43,22 @@ class FirstPaint : public ::testing::TestWithParam<Theme> {
   // Samples the screen every few milliseconds until the app's window is up and the picture has
   // not changed for a while; keeps each distinct picture.
   std::vector<Frame> sampleLaunch() {
-    XConnection& x = session.x();
+    Desktop& x = session.desktop();
+    const Geometry screen = x.screen();
     std::vector<Frame> frames;
     const auto start = Clock::now();
     // Where the centred window will be, with a margin: less for the server to copy, so the
     // sampling leaves the app more of a small machine.
     constexpr int kMargin = 40;
-    const int left = (VirtualDisplay::kWidth - kWindowWidth) / 2 - kMargin;
-    const int top = (VirtualDisplay::kHeight - kWindowHeight) / 2 - kMargin;
+    const int left = (screen.width - kWindowWidth) / 2 - kMargin;
+    const int top = (screen.height - kWindowHeight) / 2 - kMargin;
     auto sample = [&] {
-      auto shot =
-          x.shot(x.root(), left, top, kWindowWidth + 2 * kMargin, kWindowHeight + 2 * kMargin);
+      auto shot = x.screenShot(left, top, kWindowWidth + 2 * kMargin, kWindowHeight + 2 * kMargin);
       if (!shot) throw std::runtime_error("the screen could not be read");
       return std::move(*shot);
     };
     frames.push_back({sample(), 0ms});
-    app = std::make_unique<App>(session.profile(), session.display().name());
+    app = std::make_unique<App>(session.profile(), session.desktop());
     auto changed = Clock::now();
     bool windowUp = false;
     const bool settled = waitUntil(
@@ -72,7 +72,7 @@ class FirstPaint : public ::testing::TestWithParam<Theme> {
             changed = now;
             if (frames.size() > 200) throw std::runtime_error("the screen never settled");
           }
-          windowUp = windowUp || !x.viewableWindowsNamed("Mirzu", app->pid()).empty();
+          windowUp = windowUp || x.findWindow("Mirzu", app->pid()).has_value();
           return windowUp && frames.size() > 1 && now - changed >= 1500ms;
         },
         90s, 2ms);
@@ -88,11 +88,11 @@ TEST_P(FirstPaint, EveryFrameShowsNothingOrTheFinishedPage) {
   const bool dark = GetParam() == Theme::Dark;
   if (dark) storeDarkTheme();
   if (HasFatalFailure()) return;
-  session.x().movePointer({0, 0});  // no hover state to change the page after it shows
+  session.desktop().movePointer({0, 0});  // no hover state to change the page after it shows
 
   const std::vector<Frame> frames = sampleLaunch();
-  const Window window = app->waitWindow(session.x());
-  ASSERT_EQ(looksDark(session.x(), window), dark) << "the settled page is in the wrong theme";
+  const WindowId window = app->waitWindow(session.desktop());
+  ASSERT_EQ(looksDark(session.desktop(), window), dark) << "the settled page is in the wrong theme";
 
   const Shot& before = frames.front().shot;
   const Shot& finished = frames.back().shot;

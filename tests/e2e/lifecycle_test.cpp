@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "page.hpp"
 #include "session.hpp"
@@ -20,11 +23,7 @@ class Lifecycle : public ::testing::Test {
 
 TEST_F(Lifecycle, ClosingThroughTheWindowManagerExitsZero) {
   auto [app, window] = session.start();
-  // Alt+F4 is the window manager's close: it acts on the active window.
-  session.x().activate(window);
-  ASSERT_TRUE(waitUntil([&] { return session.x().activeWindow() == window; }, 10s))
-      << "the window manager did not activate the window";
-  session.x().chord({"Alt_L"}, "F4");
+  session.desktop().closeByWindowManager(window);
   const ExitStatus status = app->waitExit(10s);
   EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << app->output();
 }
@@ -52,6 +51,50 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndNotice, ::testing::Values(SIGTERM, SIGHUP, 
                            return std::string("SIG") + sigabbrev_np(info.param);
                          });
 
+// An end notice at any moment of start-up ends as cleanly as one to a running window. The moments
+// are counted from the first thread that the libraries' initialisers start, long before the
+// loop runs; the wait after it only picks the moment, the outcome must be the same at each.
+// (Before the initialisers the system's loader is still mapping the web view's libraries, some
+// tens of milliseconds on a busy machine, and no code of the program can act yet.)
+struct EarlyNotice {
+  int signal;
+  int afterMs;
+};
+
+class EarlyEndNotice : public Lifecycle, public ::testing::WithParamInterface<EarlyNotice> {};
+
+std::size_t threadsOf(pid_t pid) {
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::size_t count = 0;
+  for (std::filesystem::directory_iterator it(tasks, error), end; !error && it != end;
+       it.increment(error))
+    ++count;
+  return count;
+}
+
+TEST_P(EarlyEndNotice, ExitsZero) {
+  App app(session.profile(), session.environment());
+  ASSERT_TRUE(waitUntil([&] { return threadsOf(app.pid()) >= 2 || !app.running(); }, 10s))
+      << "the program never started a thread";
+  std::this_thread::sleep_for(milliseconds(GetParam().afterMs));
+  app.signal(GetParam().signal);
+  const ExitStatus status = app.waitExit(10s);
+  EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << app.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(DuringStartUp, EarlyEndNotice, ::testing::ValuesIn([] {
+                           std::vector<EarlyNotice> cases;
+                           for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+                             for (const int afterMs : {0, 10, 50})
+                               cases.push_back({signal, afterMs});
+                           return cases;
+                         }()),
+                         [](const auto& info) {
+                           return std::string("SIG") + sigabbrev_np(info.param.signal) + "At" +
+                                  std::to_string(info.param.afterMs) + "msAfterTheFirstThread";
+                         });
+
 TEST_F(Lifecycle, TwoStartsAreTwoProcessesWithAWindowEach) {
   auto first = session.start(false);
   auto second = session.start(false);
@@ -67,50 +110,57 @@ TEST_F(Lifecycle, TwoStartsAreTwoProcessesWithAWindowEach) {
   }
 }
 
+// The X server or the compositor goes away under the app: one clear line, then exit code 0.
 TEST_F(Lifecycle, LosingTheDisplayExitsZero) {
   auto [app, window] = session.start(false);
   session.loseDisplay();
   const ExitStatus status = app->waitExit(10s);
   EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << app->output();
+  // The web processes may say their own word about the display; the app says its line once.
+  const std::string output = app->output();
+  const std::string line = "Mirzu: the connection to the display was lost; ending\n";
+  const auto at = output.find(line);
+  EXPECT_NE(at, std::string::npos) << output;
+  EXPECT_EQ(output.find(line, at + 1), std::string::npos) << "said more than once:\n" << output;
 }
 
-// No display at all: the start-up report, then an abnormal end.
+// No display at all: the start-up report, then an abnormal end. The display is named by DISPLAY
+// on X11 and by WAYLAND_DISPLAY on Wayland.
 struct DisplayCase {
   const char* name;
-  const char* display;      // nullptr: no DISPLAY at all
-  const char* reportStart;  // the report line begins with this
-  bool wholeLine;           // and is exactly this
+  const char* display;  // nullptr: none named at all
 };
 
 class NoDisplay : public ::testing::TestWithParam<DisplayCase> {};
 
 TEST_P(NoDisplay, IsReportedAndEndsBySignal) {
   const DisplayCase& given = GetParam();
+  const bool wayland = Desktop::kindFromEnvironment() == Desktop::Kind::Wayland;
   Profile profile;
-  Environment environment = profile.environment("");
-  if (given.display == nullptr)
-    environment.unset("DISPLAY");
-  else
-    environment.set("DISPLAY", given.display);
+  // An empty runtime folder of its own: no compositor of the machine's to fall back on.
+  TempDir runtime;
+  Environment environment = profile.environment();
+  environment.set("GDK_BACKEND", wayland ? "wayland" : "x11")
+      .set("XDG_RUNTIME_DIR", runtime.path().string());
+  if (given.display != nullptr)
+    environment.set(wayland ? "WAYLAND_DISPLAY" : "DISPLAY", given.display);
   App app(profile, environment);
   const ExitStatus status = app.waitExit(30s);
   EXPECT_EQ(status.kind, ExitStatus::Kind::Signalled) << status.describe();
 
+  const std::string report = "Mirzu could not start: cannot open display";
   std::istringstream lines(app.output());
   bool reported = false;
   for (std::string line; std::getline(lines, line);)
-    reported = reported || (given.wholeLine ? line == given.reportStart
-                                            : line.rfind(given.reportStart, 0) == 0);
+    reported = reported || (given.display != nullptr ? line == report + ": " + given.display
+                                                     : line.rfind(report, 0) == 0);
   EXPECT_TRUE(reported) << "the report was: " << app.output();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Displays, NoDisplay,
-    ::testing::Values(DisplayCase{"Unset", nullptr, "Mirzu could not start: cannot open display",
-                                  false},
-                      DisplayCase{"Unusable", ":0.99999",
-                                  "Mirzu could not start: cannot open display: :0.99999", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Displays, NoDisplay,
+                         ::testing::Values(DisplayCase{"Unset", nullptr},
+                                           DisplayCase{"Unusable", ":0.99999"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mirzu::e2e

@@ -52,7 +52,7 @@ class Navigation : public ::testing::Test {
 
   Session session;
   Session::Started run = session.start();
-  XConnection& x = session.x();
+  Desktop& x = session.desktop();
   WindowDriver driver = session.driver(run.window);
   Desk desk = Desk::ofWindow(driver.geometry().width, driver.geometry().height);
 };

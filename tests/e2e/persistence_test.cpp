@@ -2,10 +2,12 @@
 // through an end notice.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "local_storage.hpp"
 #include "page.hpp"
@@ -17,7 +19,7 @@ namespace {
 
 class ThemePreference : public ::testing::Test {
  protected:
-  bool dark(const Session::Started& run) { return looksDark(session.x(), run.window); }
+  bool dark(const Session::Started& run) { return looksDark(session.desktop(), run.window); }
   // The switch sits at the bottom of the identity pane.
   void toggle(const Session::Started& run) {
     auto driver = session.driver(run.window);
@@ -60,6 +62,52 @@ TEST_F(ThemePreference, SurvivesACloseAndAnEndNotice) {
   }
   auto run = session.start();
   EXPECT_FALSE(dark(run)) << "paper theme lost across an end by SIGTERM";
+}
+
+// The file mode mask a program is started with, for one test.
+class StartMask {
+ public:
+  explicit StartMask(mode_t mask) : previous_(umask(mask)) {}
+  ~StartMask() { umask(previous_); }
+  StartMask(const StartMask&) = delete;
+  StartMask& operator=(const StartMask&) = delete;
+
+ private:
+  mode_t previous_;
+};
+
+// Started with the usual mask 022, the program still keeps its profile, and the stored theme in
+// it, the user's alone: no folder or file the other accounts may read.
+TEST_F(ThemePreference, IsKeptWhereOnlyTheUserCanReadIt) {
+  const StartMask usual(022);
+  auto run = session.start();
+  const auto data = session.profile().data();
+  ASSERT_TRUE(storageQuiet(data, 1500ms)) << "local storage never came to rest";
+  const StorageFiles before = storageFiles(data);
+  toggleAndWaitFor(run, true);
+  ASSERT_TRUE(waitUntil([&] { return storageFiles(data) != before; }, 30s))
+      << "the dark choice never reached local storage";
+  auto driver = session.driver(run.window);
+  driver.click({driver.geometry().width - 20, kBarY});
+  ASSERT_TRUE(run.app->waitExit(10s).exitedWith(0));
+
+  namespace fs = std::filesystem;
+  int files = 0;
+  for (const fs::path& top : {data, session.profile().home() / "cache"}) {
+    ASSERT_TRUE(fs::is_directory(top)) << top;
+    std::vector<fs::path> entries{top};
+    for (const auto& entry : fs::recursive_directory_iterator(top)) {
+      if (entry.is_symlink()) continue;
+      entries.push_back(entry.path());
+    }
+    for (const auto& path : entries) {
+      if (fs::is_regular_file(fs::symlink_status(path))) ++files;
+      const auto others = fs::perms::group_all | fs::perms::others_all;
+      EXPECT_EQ(fs::status(path).permissions() & others, fs::perms::none)
+          << path << " is open to other accounts";
+    }
+  }
+  EXPECT_GT(files, 0) << "the profile holds no file at all";
 }
 
 // A profile folder that cannot be made is said once, and the app runs with its profile in memory.

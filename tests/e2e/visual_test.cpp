@@ -34,7 +34,7 @@ class Visual : public ::testing::TestWithParam<const char*> {
   Reference expectShows(const std::string& name) {
     const ScanColour scan = name.find("-dark-") != std::string::npos ? kDarkScan : kPaperScan;
     Reference reference = Reference::load(name);
-    x.movePointer({0, VirtualDisplay::kHeight - 1});
+    x.movePointer({0, x.screen().height - 1});
     Picture window;
     Comparison last;
     const bool shown = waitUntil(
@@ -92,17 +92,17 @@ class Visual : public ::testing::TestWithParam<const char*> {
 
   // The app in the compositing mode under test, painted.
   Session::Started start() {
-    Environment environment = session.profile().environment(session.display().name());
+    Environment environment = session.environment();
     environment.set("MIRZU_COMPOSITING", GetParam());
     Session::Started started{std::make_unique<App>(session.profile(), std::move(environment)), 0};
-    started.window = started.app->waitWindow(session.x());
-    waitForPaint(session.x(), started.window);
+    started.window = started.app->waitWindow(session.desktop());
+    waitForPaint(session.desktop(), started.window);
     return started;
   }
 
   Session session;
   Session::Started run = start();
-  XConnection& x = session.x();
+  Desktop& x = session.desktop();
   WindowDriver driver = session.driver(run.window);
 };
 
@@ -117,6 +117,7 @@ TEST_P(Visual, BothScreensInBothThemesAtTheDefaultSize) {
 }
 
 TEST_P(Visual, BothScreensInBothThemesMaximizedAndRestored) {
+  if (!x.canMaximize()) GTEST_SKIP() << "this compositor keeps floating windows unmaximized";
   // The first click waits for the page to stand ready, as a person's would.
   const Reference start = expectShows("home-paper-1100x700");
   walk(start, {{"\u25A1", "home-paper-1920x1080"},

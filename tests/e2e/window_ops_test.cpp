@@ -13,19 +13,23 @@ namespace {
 
 class WindowOps : public ::testing::Test {
  protected:
-  bool maximized() {
-    return x.hasAtom(run.window, "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_HORZ");
-  }
-  bool hidden() { return x.hasAtom(run.window, "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"); }
-  std::string state() {
-    std::string text;
-    for (const auto& name : x.atomNames(run.window, "_NET_WM_STATE")) text += name + " ";
-    return text;
+  bool maximized() { return x.maximized(run.window); }
+  bool hidden() { return x.minimized(run.window); }
+  std::string state() { return x.describeState(run.window); }
+
+  // Where neither a minimize nor a maximize is there to be the sentinel (sway), a title-bar drag
+  // by a known amount is: it lands where expected only from where the window was. It starts on
+  // the app's name, far from the presses looked at, so that it counts as a first press.
+  void expectStillAfterADrag(const Geometry& start) {
+    const Geometry moved{start.x + 40, start.y + 30, start.width, start.height};
+    EXPECT_TRUE(driver.dragTo({40, kBarY}, {40, 30}, moved))
+        << "a drag by 40, 30 from " << start.describe() << " ended at "
+        << driver.geometry().describe() << ": " << state();
   }
 
   Session session;
   Session::Started run = session.start();
-  XConnection& x = session.x();
+  Desktop& x = session.desktop();
   WindowDriver driver = session.driver(run.window);
 };
 
@@ -72,7 +76,10 @@ TEST_P(NotADragRegion, PressAndMoveDoesNothing) {
   driver.pressAndMove(GetParam().button, GetParam().from(start), {100, 60});
   // The secondary button may open the page's context menu.
   x.chord({}, "Escape");
-  if (GetParam().sentinel == Sentinel::Minimize) {
+  const Sentinel sentinel = GetParam().sentinel;
+  if (sentinel == Sentinel::Minimize ? !x.canMinimize() : !x.canMaximize()) {
+    expectStillAfterADrag(start);
+  } else if (sentinel == Sentinel::Minimize) {
     driver.click({start.width - 100, kBarY});
     ASSERT_TRUE(waitUntil([&] { return hidden(); }, 10s))
         << "the minimize button after the press: " << state();
@@ -114,6 +121,7 @@ TEST_F(WindowOps, DoublePressLeavesANormalWindowNormal) {
   // A press on the drag region may hand the pointer to the window manager for a move until the
   // release is seen; the sentinel's click must reach the window.
   ASSERT_TRUE(waitUntil([&] { return x.pointerFree(); }, 10s)) << "the pointer stays grabbed";
+  if (!x.canMinimize()) return expectStillAfterADrag(start);
   driver.click({start.width - 100, kBarY});
   ASSERT_TRUE(waitUntil([&] { return hidden(); }, 10s)) << "minimize after the double press";
   EXPECT_FALSE(maximized()) << state();
@@ -121,26 +129,29 @@ TEST_F(WindowOps, DoublePressLeavesANormalWindowNormal) {
 }
 
 TEST_F(WindowOps, DoublePressLeavesAMaximizedWindowMaximized) {
+  if (!x.canMaximize() || !x.canMinimize())
+    GTEST_SKIP() << "this compositor has neither a maximized nor a minimized state";
   driver.click({driver.geometry().width - 60, kBarY});
   ASSERT_TRUE(waitUntil([&] { return maximized(); }, 10s)) << "maximize button: " << state();
-  const Geometry full{0, 0, VirtualDisplay::kWidth, VirtualDisplay::kHeight};
+  const Geometry full = x.screen();
   ASSERT_TRUE(driver.settlesAt(full)) << "maximized to " << driver.geometry().describe();
 
   driver.doubleClick({500, kBarY});
   ASSERT_TRUE(waitUntil([&] { return x.pointerFree(); }, 10s)) << "the pointer stays grabbed";
-  driver.click({VirtualDisplay::kWidth - 100, kBarY});
+  driver.click({full.width - 100, kBarY});
   ASSERT_TRUE(waitUntil([&] { return hidden(); }, 10s)) << "minimize after the double press";
   EXPECT_TRUE(maximized()) << "double press restored a maximized window: " << state();
 }
 
 TEST_F(WindowOps, MaximizeToggles) {
+  if (!x.canMaximize()) GTEST_SKIP() << "this compositor keeps floating windows unmaximized";
   const Geometry normal = driver.geometry();
   driver.click({normal.width - 60, kBarY});
   ASSERT_TRUE(waitUntil([&] { return maximized(); }, 10s)) << "maximize button: " << state();
-  const Geometry full{0, 0, VirtualDisplay::kWidth, VirtualDisplay::kHeight};
+  const Geometry full = x.screen();
   EXPECT_TRUE(driver.settlesAt(full)) << "maximized to " << driver.geometry().describe();
 
-  driver.click({VirtualDisplay::kWidth - 60, kBarY});
+  driver.click({full.width - 60, kBarY});
   ASSERT_TRUE(waitUntil([&] { return !maximized(); }, 10s)) << "maximize again: " << state();
   const bool restored = waitUntil(
       [&] {
@@ -196,15 +207,53 @@ INSTANTIATE_TEST_SUITE_P(
                                  {60, 0},
                                  [](const Geometry& g) {
                                    return Geometry{g.x + 60, g.y, g.width - 60, g.height};
+                                 }},
+                      ResizeCase{"TopEdge",
+                                 [](const Geometry& g) {
+                                   return Point{g.width / 2, 2};
+                                 },
+                                 {0, -50},
+                                 [](const Geometry& g) {
+                                   return Geometry{g.x, g.y - 50, g.width, g.height + 50};
+                                 }},
+                      ResizeCase{"BottomEdge",
+                                 [](const Geometry& g) {
+                                   return Point{g.width / 2, g.height - 3};
+                                 },
+                                 {0, 70},
+                                 [](const Geometry& g) {
+                                   return Geometry{g.x, g.y, g.width, g.height + 70};
+                                 }},
+                      ResizeCase{"TopLeftCorner",
+                                 [](const Geometry&) {
+                                   return Point{2, 2};
+                                 },
+                                 {-40, -30},
+                                 [](const Geometry& g) {
+                                   return Geometry{g.x - 40, g.y - 30, g.width + 40, g.height + 30};
+                                 }},
+                      ResizeCase{"TopRightCorner",
+                                 [](const Geometry& g) {
+                                   return Point{g.width - 2, 2};
+                                 },
+                                 {50, -20},
+                                 [](const Geometry& g) {
+                                   return Geometry{g.x, g.y - 20, g.width + 50, g.height + 20};
+                                 }},
+                      ResizeCase{"BottomLeftCorner",
+                                 [](const Geometry& g) {
+                                   return Point{2, g.height - 2};
+                                 },
+                                 {30, -40},
+                                 [](const Geometry& g) {
+                                   return Geometry{g.x + 30, g.y, g.width - 30, g.height - 40};
                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowOps, MinimizeIconifies) {
+  if (!x.canMinimize()) GTEST_SKIP() << "this compositor has no minimized state";
   driver.click({driver.geometry().width - 100, kBarY});
-  ASSERT_TRUE(waitUntil([&] { return hidden(); }, 10s)) << "minimize: " << state();
-  const auto wmState = x.numbers(run.window, "WM_STATE");
-  ASSERT_TRUE(wmState && !wmState->empty()) << "no WM_STATE";
-  EXPECT_EQ((*wmState)[0], 3) << "not iconic";  // IconicState
+  EXPECT_TRUE(waitUntil([&] { return hidden(); }, 10s)) << "minimize: " << state();
 }
 
 }  // namespace

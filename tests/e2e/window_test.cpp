@@ -1,12 +1,14 @@
 // The main window as the system sees it: size, place, frame, limits, title, icon, paper colour,
 // and the zoom shortcuts that must change nothing.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 
 #include "page.hpp"
 #include "session.hpp"
 #include "wait.hpp"
+#include "wayland_desktop.hpp"
 
 namespace mirzu::e2e {
 namespace {
@@ -15,38 +17,49 @@ class MainWindow : public ::testing::Test {
  protected:
   Session session;
   Session::Started run = session.start();
-  XConnection& x = session.x();
+  Desktop& x = session.desktop();
   WindowDriver driver = session.driver(run.window);
 };
 
+// On X11 the app centres its window itself; on Wayland no client can place its window, and the
+// compositor centres a new floating window (sway does). Either way it opens centred.
 TEST_F(MainWindow, IsPlacedAndDescribedAsConfigured) {
   const Geometry at = driver.geometry();
+  const Geometry screen = x.screen();
   EXPECT_EQ(at.width, 1100);
   EXPECT_EQ(at.height, 700);
-  EXPECT_EQ(at.x, (VirtualDisplay::kWidth - 1100) / 2) << "not centred: " << at.describe();
-  EXPECT_EQ(at.y, (VirtualDisplay::kHeight - 700) / 2) << "not centred: " << at.describe();
+  EXPECT_EQ(at.x, (screen.width - 1100) / 2) << "not centred: " << at.describe();
+  EXPECT_EQ(at.y, (screen.height - 700) / 2) << "not centred: " << at.describe();
+  // Found by its title, on either server.
+  EXPECT_EQ(x.findWindow("Mirzu", run.app->pid()), run.window);
+
+  // The rest is what X describes: frame, decoration and size hints, the window's icon. Wayland
+  // has no such properties: the compositor reads the minimum from the toplevel (checked below
+  // by a request), the icon from the desktop entry named by the application id.
+  XConnection* x11 = x.x11();
+  if (x11 == nullptr) return;
 
   // No frame from the window manager: the client window is the whole top-level.
-  const auto frame = x.numbers(run.window, "_NET_FRAME_EXTENTS");
+  const auto frame = x11->numbers(run.window, "_NET_FRAME_EXTENTS");
   if (frame) {
     EXPECT_EQ(*frame, (std::vector<long>{0, 0, 0, 0}));
   }
   // flags has MWM_HINTS_DECORATIONS (2) alone; functions and decorations are 0.
-  const auto motif = x.numbers(run.window, "_MOTIF_WM_HINTS");
+  const auto motif = x11->numbers(run.window, "_MOTIF_WM_HINTS");
   ASSERT_TRUE(motif && motif->size() >= 3) << "no _MOTIF_WM_HINTS";
   EXPECT_EQ((*motif)[0], 2);
   EXPECT_EQ((*motif)[1], 0);
   EXPECT_EQ((*motif)[2], 0) << "decorations requested";
 
-  const auto minimum = x.minimumSize(run.window);
+  const auto minimum = x11->minimumSize(run.window);
   ASSERT_TRUE(minimum) << "no minimum size in WM_NORMAL_HINTS";
   EXPECT_EQ(minimum->x, 760);
   EXPECT_EQ(minimum->y, 480);
 
-  EXPECT_EQ(x.textProperty(run.window, "WM_NAME"), "Mirzu");
+  EXPECT_EQ(x11->textProperty(run.window, "WM_NAME"), "Mirzu");
 
   // _NET_WM_ICON: width, height, then width × height pixels, for each size offered.
-  const auto icon = x.numbers(run.window, "_NET_WM_ICON").value_or(std::vector<long>{});
+  const auto icon = x11->numbers(run.window, "_NET_WM_ICON").value_or(std::vector<long>{});
   bool has32 = false;
   for (size_t at = 0; at + 2 <= icon.size(); at += 2 + static_cast<size_t>(icon[at] * icon[at + 1]))
     has32 = has32 || (icon[at] == 32 && icon[at + 1] == 32);
@@ -124,12 +137,12 @@ TEST_F(MainWindow, ZoomShortcutsChangeNothing) {
   x.chord({"Control_L"}, "plus");
   x.chord({"Control_L"}, "plus");
   x.chord({"Control_L"}, "equal");
-  x.key("Control_L", true);
-  for (int notch = 0; notch < 3; ++notch) {
-    x.button(4, true);
-    x.button(4, false);
-  }
-  x.key("Control_L", false);
+  x.holdingKeys({"Control_L"}, [&] {
+    for (int notch = 0; notch < 3; ++notch) {
+      x.button(4, true);
+      x.button(4, false);
+    }
+  });
   EXPECT_TRUE(showsSettledPageAfterAHover()) << "ctrl+plus / ctrl+= / ctrl+wheel";
 
   x.chord({"Control_L"}, "minus");
@@ -137,14 +150,68 @@ TEST_F(MainWindow, ZoomShortcutsChangeNothing) {
   EXPECT_TRUE(showsSettledPageAfterAHover()) << "ctrl+minus / ctrl+0";
 }
 
+// A request from outside for less than the minimum: the window manager clamps it (X11), or the
+// compositor sets it and the app answers with its minimum (Wayland, where the client has the last
+// word on its size). Either way the window ends at its minimum, 760 x 480.
 TEST_F(MainWindow, CannotBeMadeSmallerThanItsMinimum) {
-  const Geometry at = driver.geometry();
   x.requestSize(run.window, 300, 200);
-  // The window manager answers the request with the clamped size; wait for an answer, then look.
-  waitUntil([&] { return !(x.geometry(run.window) == at); }, 2s);
-  const Geometry now = driver.geometry();
-  EXPECT_GE(now.width, 760) << now.describe();
-  EXPECT_GE(now.height, 480) << now.describe();
+  const auto atMinimum = [&] {
+    const Geometry now = driver.geometry();
+    return now.width == 760 && now.height == 480;
+  };
+  const bool clamped = waitUntil(atMinimum, 10s);
+  EXPECT_TRUE(clamped) << driver.geometry().describe();
+}
+
+// How many aligned 2 x 2 blocks of a picture at two output pixels per window pixel are not of one
+// colour: none, where a window drawn at one pixel each was doubled.
+long mixedBlocks(const Shot& shot) {
+  long mixed = 0;
+  for (int y = shot.top(); y + 1 < shot.top() + shot.height(); y += 2)
+    for (int x = shot.left(); x + 1 < shot.left() + shot.width(); x += 2) {
+      const Rgb first = shot.at(x, y);
+      mixed += (shot.at(x + 1, y) != first || shot.at(x, y + 1) != first ||
+                shot.at(x + 1, y + 1) != first)
+                   ? 1
+                   : 0;
+    }
+  return mixed;
+}
+
+// A picture with each pixel doubled both ways: what a compositor shows of a window drawn at scale
+// 1 on an output of scale 2, for the check to reject.
+Shot doubled(const Shot& shot) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < 2 * shot.height(); ++y)
+    for (int x = 0; x < 2 * shot.width(); ++x) {
+      const Rgb c = shot.at(shot.left() + x / 2, shot.top() + y / 2);
+      pixels.push_back(static_cast<std::uint32_t>(c.red << 16 | c.green << 8 | c.blue));
+    }
+  return Shot(0, 0, 2 * shot.width(), 2 * shot.height(), std::move(pixels));
+}
+
+// At output scale 2 the window keeps its size in logical pixels and the page is drawn at the
+// output's resolution, not doubled. Xvfb has no output scale.
+TEST(HiDpi, TheWindowKeepsItsSizeAndIsDrawnAtTheOutputsResolution) {
+  if (Desktop::kindFromEnvironment() != Desktop::Kind::Wayland)
+    GTEST_SKIP() << "the X11 rig has no scaled output";
+  Session session(Desktop::Options{.scale = 2});
+  auto& wayland = dynamic_cast<WaylandDesktop&>(session.desktop());
+  auto run = session.start();
+  const Geometry at = session.desktop().geometry(run.window).value();
+  EXPECT_EQ(at.width, 1100) << at.describe();
+  EXPECT_EQ(at.height, 700) << at.describe();
+  EXPECT_EQ(at.x, (session.desktop().screen().width - 1100) / 2) << at.describe();
+
+  // The app's name in the title bar, in output pixels and in window pixels.
+  const Geometry name{at.x + kNameLeft, at.y + kNameTop, kNameWidth, kNameHeight};
+  const auto native = wayland.nativeScreenShot(name);
+  const auto logical =
+      session.desktop().shot(run.window, kNameLeft, kNameTop, kNameWidth, kNameHeight);
+  ASSERT_TRUE(native && logical);
+  ASSERT_EQ(native->width(), 2 * kNameWidth);
+  ASSERT_EQ(mixedBlocks(doubled(*logical)), 0) << "the check does not see a doubled picture";
+  EXPECT_GT(mixedBlocks(*native), 40) << "the title bar is drawn at half the output's resolution";
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The installer as a user runs it, in a fresh prefix: a silent install puts down the program, a
 // Start-menu shortcut with its icon and the uninstall entry, all for this user and without
 // administrator rights; the installed program starts and, with no web-view runtime here, shows the
-// missing-runtime dialog; a silent uninstall takes all of it away and leaves the user's profile.
+// missing-runtime dialog, and with the runtime's test double installed as the runtime, opens its
+// window from its shortcut; neither an install nor an uninstall goes ahead while the program runs;
+// a silent uninstall takes all of it away and leaves the user's profile.
 #include <gtest/gtest.h>
 #include <shlobj.h>
 #include <windows.h>
@@ -14,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "runtime_layout.hpp"
 #include "system_probe.hpp"
 
 namespace mirzu::installer_test {
@@ -108,6 +111,10 @@ TEST_F(Installer, SilentInstallPutsDownTheProgramShortcutAndUninstallEntry) {
   ensureInstalled();
   EXPECT_TRUE(fs::is_regular_file(program())) << program();
   EXPECT_TRUE(fs::is_regular_file(programFolder() / L"uninstall.exe"));
+  // The one program, the uninstaller and the notices: nothing else.
+  const std::set<fs::path> installed = treeBelow(programFolder(), {L"licences"});
+  EXPECT_EQ(installed, (std::set<fs::path>{L"mirzu.exe", L"uninstall.exe"}));
+  EXPECT_TRUE(fs::is_directory(programFolder() / L"licences"));
 
   const auto link = readShortcut(shortcut());
   ASSERT_TRUE(link.has_value()) << "no readable Start-menu shortcut at " << shortcut();
@@ -126,7 +133,10 @@ TEST_F(Installer, SilentInstallPutsDownTheProgramShortcutAndUninstallEntry) {
       {L"Publisher", L"QuenLo", false},
       {L"DisplayIcon", program().wstring() + L",0", true},
       {L"InstallLocation", programFolder().wstring(), true},
-      {L"UninstallString", L"\"" + (programFolder() / L"uninstall.exe").wstring() + L"\"", true},
+      {L"UninstallString",
+       L"\"" + (programFolder() / L"uninstall.exe").wstring() + L"\" _?=" +
+           programFolder().wstring(),
+       true},
   };
   for (const auto& [name, expected, isPath] : entries) {
     const auto value = userRegistryText(kUninstallKey, name);
@@ -175,13 +185,41 @@ TEST_F(Installer, InstalledProgramReachesTheMissingRuntimeDialog) {
   EXPECT_EQ(*code, 0xC0000409u) << "not a fail-fast end";
 }
 
+TEST_F(Installer, InstalledProgramStartedFromItsShortcutOpensItsWindowWithTheRuntime) {
+  ensureInstalled();
+  windows_tests::RuntimeInstall install;
+  install.library = fs::path(MIRZU_RUNTIME_DOUBLE).make_preferred().wstring();
+  const windows_tests::RuntimeLayout runtime(install);
+  ASSERT_TRUE(runtime.ready()) << runtime.problem();
+  StartedProgram started(shortcut(), StartedProgram::FromShortcut{});
+  const auto window = waitForWindowOfClass(started.id(), L"MirzuMainWindow", 60s);
+  ASSERT_TRUE(window.has_value()) << "the installed program showed no window";
+  PostMessageW(*window, WM_CLOSE, 0, 0);
+  const auto code = started.waitExit(30s);
+  ASSERT_TRUE(code.has_value()) << "the program did not end after its window closed";
+  EXPECT_EQ(*code, 0u);
+}
+
+TEST_F(Installer, InstallingOverTheRunningProgramStopsWithAnError) {
+  ensureInstalled();
+  StartedProgram started(program());
+  const HWND dialog = errorDialogOf(started);
+  const auto code = runToTheEnd(L"\"" + installerFile().wstring() + L"\" /S", 120s);
+  ASSERT_TRUE(code.has_value()) << "the installer did not run to its end";
+  EXPECT_NE(*code, 0u) << "a silent install over the running program reported success";
+  EXPECT_TRUE(fs::is_regular_file(program()));
+  EXPECT_TRUE(dismiss(dialog, started).has_value());
+}
+
 TEST_F(Installer, UninstallWhileTheProgramRunsLeavesTheInstallWhole) {
   ensureInstalled();
   StartedProgram started(program());
   const HWND dialog = errorDialogOf(started);
   const auto uninstall = userRegistryText(kUninstallKey, L"QuietUninstallString");
   ASSERT_TRUE(uninstall.has_value());
-  ASSERT_TRUE(runToTheEnd(*uninstall, 120s).has_value()) << "the uninstaller did not end";
+  const auto code = runToTheEnd(*uninstall, 120s);
+  ASSERT_TRUE(code.has_value()) << "the uninstaller did not end";
+  EXPECT_NE(*code, 0u) << "a silent uninstall while the program runs reported success";
 
   EXPECT_TRUE(fs::is_regular_file(program()));
   EXPECT_TRUE(fs::is_regular_file(programFolder() / L"uninstall.exe"));

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace mirzu::installer_test {
@@ -128,10 +129,14 @@ std::optional<ShortcutFacts> readShortcut(const std::filesystem::path& link) {
         wchar_t target[MAX_PATH] = {};
         wchar_t icon[MAX_PATH] = {};
         int iconIndex = 0;
+        wchar_t arguments[1024] = {};
+        wchar_t folder[MAX_PATH] = {};
         if (SUCCEEDED(file->Load(link.c_str(), STGM_READ)) &&
             SUCCEEDED(shellLink->GetIDList(&items)) && SHGetPathFromIDListW(items, target) &&
-            SUCCEEDED(shellLink->GetIconLocation(icon, MAX_PATH, &iconIndex)))
-          facts = ShortcutFacts{target, icon, iconIndex};
+            SUCCEEDED(shellLink->GetIconLocation(icon, MAX_PATH, &iconIndex)) &&
+            SUCCEEDED(shellLink->GetArguments(arguments, 1024)) &&
+            SUCCEEDED(shellLink->GetWorkingDirectory(folder, MAX_PATH)))
+          facts = ShortcutFacts{target, icon, iconIndex, arguments, folder};
         CoTaskMemFree(items);
       }
     }
@@ -167,12 +172,40 @@ StartedProgram::StartedProgram(const std::filesystem::path& program) {
     throw std::runtime_error("the program did not start");
 }
 
+StartedProgram::StartedProgram(const std::filesystem::path& link, FromShortcut) {
+  const auto facts = readShortcut(link);
+  if (!facts) throw std::runtime_error("the shortcut cannot be read");
+  std::wstring commandLine = L"\"" + facts->target.wstring() + L"\"";
+  if (!facts->arguments.empty()) commandLine += L" " + facts->arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  const wchar_t* folder = facts->workingFolder.empty() ? nullptr : facts->workingFolder.c_str();
+  if (!CreateProcessW(facts->target.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                      nullptr, folder, &startup, &information_))
+    throw std::runtime_error("the shortcut's program did not start");
+}
+
+std::optional<HWND> waitForWindowOfClass(DWORD processId, const wchar_t* className,
+                                         milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  do {
+    for (HWND window = FindWindowExW(nullptr, nullptr, className, nullptr); window;
+         window = FindWindowExW(nullptr, window, className, nullptr)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(window, &owner);
+      if (owner == processId && IsWindowVisible(window)) return window;
+    }
+    Sleep(20);
+  } while (std::chrono::steady_clock::now() < deadline);
+  return std::nullopt;
+}
+
 StartedProgram::~StartedProgram() {
   if (WaitForSingleObject(information_.hProcess, 0) == WAIT_TIMEOUT) {
     TerminateProcess(information_.hProcess, 1);
     WaitForSingleObject(information_.hProcess, INFINITE);
   }
-  CloseHandle(information_.hThread);
+  if (information_.hThread) CloseHandle(information_.hThread);
   CloseHandle(information_.hProcess);
 }
 

@@ -30,6 +30,8 @@ struct ShortcutFacts {
   std::filesystem::path target;
   std::filesystem::path icon;
   int iconIndex = 0;
+  std::wstring arguments;
+  std::filesystem::path workingFolder;
 };
 // What a .lnk file points at, read through the shell's own link object.
 std::optional<ShortcutFacts> readShortcut(const std::filesystem::path& link);
@@ -42,6 +44,10 @@ std::set<std::filesystem::path> treeBelow(const std::filesystem::path& root,
 class StartedProgram {
  public:
   explicit StartedProgram(const std::filesystem::path& program);
+  // Started from a shortcut as the shell starts it: its target, arguments and working folder.
+  // (Wine's shell opens no shortcut through ShellExecuteEx.)
+  struct FromShortcut {};
+  StartedProgram(const std::filesystem::path& link, FromShortcut);
   ~StartedProgram();
   StartedProgram(const StartedProgram&) = delete;
   StartedProgram& operator=(const StartedProgram&) = delete;
@@ -53,6 +59,10 @@ class StartedProgram {
  private:
   PROCESS_INFORMATION information_{};
 };
+
+// A visible top-level window of the process with this window class, waited for up to `limit`.
+std::optional<HWND> waitForWindowOfClass(DWORD processId, const wchar_t* className,
+                                         milliseconds limit);
 
 // A visible top-level window of the process with exactly this title, waited for up to `limit`.
 std::optional<HWND> waitForWindow(DWORD processId, const std::wstring& title, milliseconds limit);

@@ -10,6 +10,7 @@
 #include "integration_fixture.hpp"
 #include "loopback_server.hpp"
 #include "shell/gtk/main_window.hpp"
+#include "url/url.hpp"
 
 namespace mirzu::shell {
 namespace {
@@ -273,17 +274,21 @@ TEST_F(ShellIntegration, AScriptThatOutlivesItsWaitIsToldApartAndHarmless) {
   });
 }
 
-// A remote document, with the bridge the shell gives every top document, sends granted commands
-// and moves on to the local page at once: the requests are its, whenever they arrive.
+// A remote document (past the lock, as if it had failed), holding the key as if it had leaked,
+// sends granted commands and moves on to the local page at once: the requests are its, whenever
+// they arrive.
 TEST_F(ShellIntegration, ARequestSentJustBeforeANavigationIsJudgedByItsSender) {
   LoopbackServer server("<!doctype html><title>remote</title><p>remote page</p>");
   runWith([&](gtk::MainWindow& window) {
     ASSERT_TRUE(navigate(window, server.url()));
     // The script's document goes away with the navigation: its own result is not waited for.
     startInPage(window.webView(),
-                "for (let i = 0; i < 20; ++i) __mirzuBridge.invoke('window|close',"
-                " {label: 'main'}).catch(() => {});"
-                " location.href = 'mirzu://localhost/index.html';");
+                "for (let i = 0; i < 20; ++i) fetch('ipc://localhost/window%7Cclose', {method:"
+                " 'POST', headers: {'Mirzu-Request-Key': " +
+                    jsString(key_) +
+                    ", 'Content-Type': 'application/json'}, body: '{\"label\":\"main\"}'})"
+                    ".catch(() => {});"
+                    " location.href = 'mirzu://localhost/index.html';");
     ASSERT_TRUE(pumpUntil(
         [&] { return window.documentUri() == "mirzu://localhost/index.html" && loaded(&window); },
         std::chrono::seconds(20)));
@@ -311,7 +316,7 @@ class DevelopmentFlavour : public ShellIntegration {
 
   void configure(config::Context& context, AppOptions& options) override {
     options.pageSource = PageSource::DevelopmentServer;
-    context.config.devUrl.text = top_.url();
+    context.config.devUrl = *url::parseUrl(top_.url());
   }
 
   // Reports to the top document what a frame of this kind has and what its raw request got.
@@ -356,6 +361,12 @@ class DevelopmentFlavour : public ShellIntegration {
 TEST_F(DevelopmentFlavour, SubFramesGetNoBridgeAndTheirRequestsAreNotTheDocuments) {
   runWith([&](gtk::MainWindow& window) {
     EXPECT_EQ(window.documentUri(), top_.url() + "index.html");
+    // The lock keeps foreign frames empty; for the defences behind it, the page loads anew
+    // without it.
+    openNavigationLock(window);
+    webkit_web_view_reload(window.webView());
+    ASSERT_TRUE(pumpUntil([&] { return !webkit_web_view_is_loading(window.webView()); },
+                          std::chrono::seconds(20)));
     // The top document itself is local content here.
     EXPECT_EQ(runInPage(window.webView(),
                         "return await __mirzuBridge.invoke('window|internal_toggle_maximize')"

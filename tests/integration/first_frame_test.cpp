@@ -15,6 +15,7 @@
 #include <string>
 
 #include "integration_fixture.hpp"
+#include "shell/builder.hpp"
 #include "shell/injected_scripts.hpp"
 // Xlib after GoogleTest: its None macro would break GoogleTest's own None.
 #include <X11/Xlib.h>
@@ -79,9 +80,19 @@ class Reveal : public ::testing::Test {
 
 constexpr const char* kPage = "<!doctype html><p>ready</p>";
 
+// The test page's origin, as the app's own would be.
+const std::string kPageOrigins[] = {"mirzu-test://page"};
+
 TEST_F(Reveal, ShowsWhenThePageReportsItsFirstFrame) {
-  showWith(std::string(firstFrameScript()), kPage);
+  showWith(forDocumentsOf(kPageOrigins, firstFrameScript()), kPage);
   EXPECT_EQ(early, "");
+}
+
+// The script checks the document itself: in one of another origin it reports nothing.
+TEST_F(Reveal, TheScriptReportsNothingFromADocumentOfAnotherOrigin) {
+  const std::string appOnly[] = {"mirzu://localhost"};
+  showWith(forDocumentsOf(appOnly, firstFrameScript()), kPage);
+  EXPECT_EQ(early, "no first frame 2 s after the page loaded");
 }
 
 TEST_F(Reveal, ShowsAfterThePatienceWhenThePageNeverReports) {
@@ -106,7 +117,8 @@ TEST_F(Reveal, APageUnderThePolicyCannotReportForItself) {
 }
 
 TEST_F(Reveal, ShowsAtOnceWhenThePageFailsToLoad) {
-  showWith(std::string(firstFrameScript()), nullptr, "mirzu-unknown-scheme://nowhere/");
+  showWith(forDocumentsOf(kPageOrigins, firstFrameScript()), nullptr,
+           "mirzu-unknown-scheme://nowhere/");
   EXPECT_EQ(early, "the page failed to load");
 }
 

@@ -105,7 +105,7 @@ void ShellIntegration::SetUp() {
   AppOptions options;
   options.backend = [this](ShellEvents& events) {
     auto backend = createPlatformBackend(events);
-    if (backend.ok()) backend_ = static_cast<gtk::GtkBackend*>(backend.value().get());
+    if (backend.has_value()) backend_ = static_cast<gtk::GtkBackend*>(backend.value().get());
     return backend;
   };
   options.setupFailed = [](const std::string& reason) { FAIL() << "set-up failed: " << reason; };
@@ -119,7 +119,7 @@ void ShellIntegration::SetUp() {
   config::Context context = config::generateContext(assets::embeddedAssets());
   configure(context, options);
   auto app = App::build(Builder(key_), std::move(context), std::move(options));
-  ASSERT_TRUE(app.ok()) << app.error().reason;
+  ASSERT_TRUE(app.has_value()) << app.error().reason;
   app_ = std::move(app.value());
 }
 
@@ -142,7 +142,16 @@ bool ShellIntegration::loaded(gtk::MainWindow* window) {
   return !window->documentUri().empty() && !webkit_web_view_is_loading(window->webView());
 }
 
+void ShellIntegration::openNavigationLock(gtk::MainWindow& window) {
+  const guint decide = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
+  const auto match = GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED);
+  while (const gulong handler =
+             g_signal_handler_find(window.webView(), match, decide, 0, nullptr, nullptr, nullptr))
+    g_signal_handler_block(window.webView(), handler);
+}
+
 bool ShellIntegration::navigate(gtk::MainWindow& window, const std::string& url) {
+  openNavigationLock(window);
   webkit_web_view_load_uri(window.webView(), url.c_str());
   return pumpUntil([&] { return window.documentUri() == url && loaded(&window); },
                    std::chrono::seconds(20));

@@ -52,7 +52,10 @@ class ShellIntegration : public ::testing::Test {
 
   gtk::MainWindow* window() { return backend_->windowById(1); }
   static bool loaded(gtk::MainWindow* window);
+  // Loads `url` as the window's document, past the navigation lock, as if it had failed to hold:
+  // for the defences behind it. The lock stays open for the rest of the test.
   bool navigate(gtk::MainWindow& window, const std::string& url);
+  static void openNavigationLock(gtk::MainWindow& window);
 
   gtk::GtkBackend* backend_ = nullptr;
   std::unique_ptr<App> app_;

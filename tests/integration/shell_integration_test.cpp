@@ -98,15 +98,22 @@ TEST_F(ShellIntegration, ARemoteDocumentIsRefusedEveryOperation) {
   LoopbackServer server("<!doctype html><title>remote</title><p>remote page</p>");
   const int code = runWith([&](gtk::MainWindow& window) {
     ASSERT_TRUE(navigate(window, server.url()));
-    // The shell's scripts run in every document, the remote one too.
-    EXPECT_EQ(runInPage(window.webView(), "return typeof __mirzuBridge.invoke"), "function");
+    // The shell's scripts check the document themselves: none runs in one of another origin.
+    EXPECT_EQ(runInPage(window.webView(),
+                        "return [typeof __mirzuBridge, typeof __mirzuShell, typeof __mirzuPage]"
+                        ".join()"),
+              "undefined,undefined,undefined");
+    // Even with the key, as if it had leaked, every operation is refused to it.
     for (const char* command :
          {"window|close", "window|minimize", "window|toggle_maximize", "window|start_dragging"}) {
       EXPECT_EQ(
-          runInPage(window.webView(), std::string("return await __mirzuBridge.invoke('") + command +
-                                          "', {label: 'main'}).then(() => 'done', (e) => "
-                                          "'refused: ' + e)"),
-          std::string("refused: Command ") + command + " not allowed by ACL");
+          runInPage(window.webView(),
+                    "const r = await fetch('ipc://localhost/' + encodeURIComponent(" +
+                        jsString(command) +
+                        "), {method: 'POST', headers: {'Mirzu-Request-Key': " + jsString(key_) +
+                        ", 'Content-Type': 'application/json'}, body: '{\"label\":\"main\"}'});"
+                        " return r.status + ' ' + await r.text()"),
+          std::string("403 Command ") + command + " not allowed by ACL");
     }
     EXPECT_NE(this->window(), nullptr) << "a remote document closed the window";
     EXPECT_TRUE(diagnostics_.empty());

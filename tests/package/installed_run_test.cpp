@@ -26,19 +26,18 @@ class InstalledProgram : public ::testing::Test {
  protected:
   struct Run {
     std::unique_ptr<App> app;
-    Window window = 0;
+    WindowId window = 0;
   };
 
   Run start(const std::string& executable) {
-    auto app = std::make_unique<App>(
-        session.profile(), session.profile().environment(session.display().name()), executable);
-    const Window window = app->waitWindow(session.x());
-    waitForPaint(session.x(), window);
+    auto app = std::make_unique<App>(session.profile(), session.environment(), executable);
+    const WindowId window = app->waitWindow(session.desktop());
+    waitForPaint(session.desktop(), window);
     return {std::move(app), window};
   }
   Run startInstalled() { return start(unpacked.program().string()); }
 
-  bool dark(const Run& run) { return looksDark(session.x(), run.window); }
+  bool dark(const Run& run) { return looksDark(session.desktop(), run.window); }
   // The theme switch sits at the bottom of the identity pane.
   void switchTheme(const Run& run, bool toDark) {
     auto driver = session.driver(run.window);
@@ -57,7 +56,7 @@ class InstalledProgram : public ::testing::Test {
 };
 
 // The class part of WM_CLASS ("instance\0class\0").
-std::string windowClass(XConnection& x, Window window) {
+std::string windowClass(XConnection& x, WindowId window) {
   const std::string value = x.textProperty(window, "WM_CLASS").value_or("");
   const auto separator = value.find('\0');
   if (separator == std::string::npos) return "";
@@ -77,7 +76,7 @@ TEST_F(InstalledProgram, PaintsAndEndsWithZeroOnClose) {
   // A desktop ties the window to its entry (and so to the icon) by this class.
   const fs::path entry =
       unpacked.root() / "usr/share/applications" / (std::string(kIdentifier) + ".desktop");
-  EXPECT_EQ(windowClass(session.x(), run.window), desktopKey(entry, "StartupWMClass"));
+  EXPECT_EQ(windowClass(*session.desktop().x11(), run.window), desktopKey(entry, "StartupWMClass"));
   const ExitStatus status = closeByItsButton(run);
   EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << run.app->output();
 }

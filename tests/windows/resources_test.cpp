@@ -185,6 +185,8 @@ TEST_F(ExecutableResources, TheVersionBlockIsExactlyTheProducts) {
                        {L"CompanyName", L"QuenLo"},
                        {L"FileDescription", L"Mirzu"},
                        {L"FileVersion", L"0.1.0"},
+                       {L"LegalCopyright", L"Copyright QuenLo"},
+                       {L"OriginalFilename", L"mirzu.exe"},
                        {L"ProductName", L"Mirzu"},
                        {L"ProductVersion", L"0.1.0"},
                    }));

@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/wide_text_windows.hpp"
 #include "shell/profile.hpp"
 #include "shell/win32/backend.hpp"
+#include "shell/win32/com/environment_options.hpp"
 #include "shell/win32/hit_test.hpp"
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/profile.hpp"
@@ -75,65 +77,193 @@ TEST(IsInstalledVersion, CountsOnlyARealFourPartVersion) {
   }
 }
 
-TEST(FindInstalledRuntime, PrefersThePerMachineInstallationAndSkipsLeftovers) {
-  std::map<InstallScope, std::wstring> recorded;
-  const auto read = [&](InstallScope scope) -> std::optional<std::wstring> {
-    const auto found = recorded.find(scope);
-    if (found == recorded.end()) return std::nullopt;
-    return found->second;
-  };
-  EXPECT_FALSE(findInstalledRuntime(read));
-  recorded[InstallScope::User] = L"119.0.1.2";
-  ASSERT_TRUE(findInstalledRuntime(read));
-  EXPECT_EQ(findInstalledRuntime(read)->scope, InstallScope::User);
-  // An uninstall leaves the machine key with a zero version: the user's copy still counts.
-  recorded[InstallScope::Machine] = L"0.0.0.0";
-  EXPECT_EQ(findInstalledRuntime(read)->scope, InstallScope::User);
-  recorded[InstallScope::Machine] = L"120.0.2210.91";
-  EXPECT_EQ(findInstalledRuntime(read)->scope, InstallScope::Machine);
-  EXPECT_EQ(findInstalledRuntime(read)->version, L"120.0.2210.91");
+TEST(RuntimeVersions, AreReadFromTheFoldersLastPartAndComparedNumerically) {
+  EXPECT_EQ(versionOfFolder(L"C:\\Program Files (x86)\\Microsoft\\EdgeWebView\\Application\\"
+                            L"130.0.2849.80"),
+            L"130.0.2849.80");
+  EXPECT_EQ(versionOfFolder(L"C:\\x\\Application\\130.0.2849.80\\"), L"130.0.2849.80");
+  EXPECT_FALSE(versionOfFolder(L"C:\\x\\Application"));
+  EXPECT_FALSE(versionOfFolder(L"130.0.2849.80"));
+  EXPECT_FALSE(versionOfFolder(L"C:\\x\\0.0.0.0"));
+
+  EXPECT_TRUE(isOlderVersion(L"85.0.564.40", L"86.0.616.0"));
+  EXPECT_TRUE(isOlderVersion(L"86.0.615.99", L"86.0.616.0"));
+  // Numbers, not texts: 100 is newer than 86.
+  EXPECT_FALSE(isOlderVersion(L"100.0.0.0", L"86.0.616.0"));
+  EXPECT_FALSE(isOlderVersion(L"86.0.616.0", L"86.0.616.0"));
+  EXPECT_FALSE(isOlderVersion(L"86.0.616.1", L"86.0.616.0"));
 }
 
-// The installer's key in one scope, written and removed again by the test. Per machine it lives
-// in the registry's 32-bit view.
-class RuntimeKey {
+// A registry of the test's own: entries by scope and channel, and the detection versions.
+class RecordedRegistry final : public RuntimeRegistry {
  public:
-  static constexpr const wchar_t* kPath =
-      L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
-  RuntimeKey(InstallScope scope, const wchar_t* version)
-      : root_(scope == InstallScope::Machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER),
-        view_(scope == InstallScope::Machine ? KEY_WOW64_32KEY : 0) {
-    HKEY key = nullptr;
-    RegCreateKeyExW(root_, kPath, 0, nullptr, 0, KEY_SET_VALUE | view_, nullptr, &key, nullptr);
-    RegSetValueExW(key, L"pv", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
-                   static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-  }
-  ~RuntimeKey() { RegDeleteKeyExW(root_, kPath, view_, 0); }
+  std::map<std::pair<InstallScope, RuntimeChannel>, std::wstring> folders;
+  std::map<InstallScope, std::wstring> versions;
 
- private:
-  HKEY root_;
-  REGSAM view_;
+  std::optional<std::wstring> installedVersion(InstallScope scope) const override {
+    const auto found = versions.find(scope);
+    if (found == versions.end()) return std::nullopt;
+    return found->second;
+  }
+  std::optional<std::wstring> runtimeFolder(InstallScope scope,
+                                            RuntimeChannel channel) const override {
+    const auto found = folders.find({scope, channel});
+    if (found == folders.end()) return std::nullopt;
+    return found->second;
+  }
 };
 
-TEST(FindInstalledRuntime, ReadsTheInstallersRegistryEntries) {
-  // This prefix has no runtime, as a machine without it.
-  EXPECT_FALSE(findInstalledRuntime());
-  {
-    const RuntimeKey installed(InstallScope::User, L"120.0.2210.91");
-    const auto runtime = findInstalledRuntime();
-    ASSERT_TRUE(runtime);
-    EXPECT_EQ(runtime->scope, InstallScope::User);
-    EXPECT_EQ(runtime->version, L"120.0.2210.91");
+HRESULT STDMETHODCALLTYPE
+entryPoint(int, int, LPCWSTR, IUnknown*,
+           api::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*) {
+  return E_NOTIMPL;
+}
+
+TEST(LookUpRuntime, TakesTheFirstUsableRecordInChannelAndScopeOrder) {
+  using Scope = InstallScope;
+  using Channel = RuntimeChannel;
+  const std::wstring base = L"C:\\rt\\";
+  struct Case {
+    const char* name;
+    std::vector<std::tuple<Scope, Channel, std::wstring>> recorded;
+    std::vector<std::wstring> broken;   // folders whose library does not open
+    std::optional<std::wstring> found;  // the folder taken; nothing: the lookup fails
+    std::string failure;                // the start of the failure, when one is expected
+    RuntimeFailureCode code = RuntimeFailureCode::NotInstalled;  // its code
+  };
+  const std::vector<Case> cases = {
+      {"nothing recorded", {}, {}, std::nullopt, "no web view runtime is recorded"},
+      {"machine before user",
+       {{Scope::User, Channel::Stable, base + L"u\\120.0.1.1"},
+        {Scope::Machine, Channel::Stable, base + L"m\\120.0.1.1"}},
+       {},
+       base + L"m\\120.0.1.1",
+       ""},
+      {"stable before beta, even per user",
+       {{Scope::Machine, Channel::Beta, base + L"b\\121.0.1.1"},
+        {Scope::User, Channel::Stable, base + L"s\\120.0.1.1"}},
+       {},
+       base + L"s\\120.0.1.1",
+       ""},
+      {"canary alone",
+       {{Scope::User, Channel::Canary, base + L"c\\131.0.1.1"}},
+       {},
+       base + L"c\\131.0.1.1",
+       ""},
+      {"a broken stable gives way to a working beta",
+       {{Scope::Machine, Channel::Stable, base + L"s\\120.0.1.1"},
+        {Scope::Machine, Channel::Beta, base + L"b\\121.0.1.1"}},
+       {base + L"s\\120.0.1.1"},
+       base + L"b\\121.0.1.1",
+       ""},
+      {"too old alone",
+       {{Scope::Machine, Channel::Stable, base + L"s\\85.0.564.40"}},
+       {},
+       std::nullopt,
+       "the web view runtime 85.0.564.40 (stable, per machine) is older than 86.0.616.0",
+       RuntimeFailureCode::TooOld},
+      {"no version in the folder",
+       {{Scope::User, Channel::Dev, base + L"Application"}},
+       {},
+       std::nullopt,
+       "the web view runtime folder C:\\rt\\Application (dev, per user) names no version",
+       RuntimeFailureCode::NoVersion},
+      {"the first failure is the one reported",
+       {{Scope::Machine, Channel::Stable, base + L"s\\120.0.1.1"},
+        {Scope::User, Channel::Beta, base + L"b\\80.0.1.1"}},
+       {base + L"s\\120.0.1.1"},
+       std::nullopt,
+       "cannot open C:\\rt\\s\\120.0.1.1",
+       RuntimeFailureCode::EntryMissing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordedRegistry registry;
+    for (const auto& [scope, channel, folder] : c.recorded)
+      registry.folders[{scope, channel}] = folder;
+    std::vector<std::wstring> opened;
+    const auto open = [&](const RuntimeRecord& record)
+        -> std::expected<api::CreateWebViewEnvironment, RuntimeFailure> {
+      opened.push_back(record.folder);
+      for (const auto& broken : c.broken)
+        if (broken == record.folder)
+          return std::unexpected(RuntimeFailure{RuntimeFailureCode::EntryMissing,
+                                                "cannot open " + platform::toUtf8(broken)});
+      return entryPoint;
+    };
+    const RuntimeLookup lookup = lookUpRuntime(registry, open);
+    if (c.found) {
+      ASSERT_TRUE(lookup.has_value()) << lookup.error().reason;
+      EXPECT_EQ(lookup->record.folder, *c.found);
+      EXPECT_EQ(lookup->create, &entryPoint);
+      EXPECT_EQ(opened.back(), *c.found);
+    } else {
+      ASSERT_FALSE(lookup.has_value());
+      EXPECT_EQ(lookup.error().code, c.code);
+      EXPECT_EQ(lookup.error().reason.rfind(c.failure, 0), 0u) << lookup.error().reason;
+    }
+    // Too old or versionless records are never opened.
+    for (const auto& folder : opened) EXPECT_TRUE(versionOfFolder(folder));
   }
-  {
-    const RuntimeKey installed(InstallScope::Machine, L"121.0.1.5");
-    const auto runtime = findInstalledRuntime();
-    ASSERT_TRUE(runtime);
-    EXPECT_EQ(runtime->scope, InstallScope::Machine);
-    EXPECT_EQ(runtime->version, L"121.0.1.5");
-  }
-  EXPECT_FALSE(findInstalledRuntime());
+}
+
+TEST(LookUpRuntime, ADetectionEntryWithoutAnyFolderIsAnUnusableRuntimeNotAMissingOne) {
+  RecordedRegistry registry;
+  const auto open =
+      [](const RuntimeRecord&) -> std::expected<api::CreateWebViewEnvironment, RuntimeFailure> {
+    return entryPoint;
+  };
+  // An uninstall leaves a zero version behind: still missing.
+  registry.versions[InstallScope::Machine] = L"0.0.0.0";
+  const RuntimeLookup uninstalled = lookUpRuntime(registry, open);
+  ASSERT_FALSE(uninstalled.has_value());
+  EXPECT_EQ(uninstalled.error().code, RuntimeFailureCode::NotInstalled);
+  EXPECT_EQ(asShellFailure(uninstalled.error()).code, FailureCode::RuntimeMissing);
+  registry.versions[InstallScope::User] = L"120.0.2210.91";
+  const RuntimeLookup lookup = lookUpRuntime(registry, open);
+  ASSERT_FALSE(lookup.has_value());
+  EXPECT_EQ(lookup.error().code, RuntimeFailureCode::FolderUnrecorded);
+  EXPECT_EQ(asShellFailure(lookup.error()).code, FailureCode::RuntimeUnusable);
+  const std::string& reason = lookup.error().reason;
+  EXPECT_NE(reason.find("120.0.2210.91"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("per user"), std::string::npos) << reason;
+}
+
+TEST(LookUpRuntime, FindsNothingInThisPrefixAsOnAMachineWithoutTheRuntime) {
+  const RuntimeLookup lookup = lookUpRuntime();
+  ASSERT_FALSE(lookup.has_value());
+  EXPECT_EQ(lookup.error().code, RuntimeFailureCode::NotInstalled);
+}
+
+TEST(EnvironmentOptions, AnswerOurSettingsAndRefuseOtherInterfaces) {
+  const auto options = makeEnvironmentOptions();
+  // Each getter's copy, freed again.
+  const auto read =
+      [&](HRESULT (STDMETHODCALLTYPE api::ICoreWebView2EnvironmentOptions::*get)(LPWSTR*)) {
+        LPWSTR value = nullptr;
+        EXPECT_EQ((options.get()->*get)(&value), S_OK);
+        std::wstring out = value ? value : L"<null>";
+        CoTaskMemFree(value);
+        return out;
+      };
+  using Options = api::ICoreWebView2EnvironmentOptions;
+  EXPECT_EQ(read(&Options::get_AdditionalBrowserArguments), L"");
+  EXPECT_EQ(read(&Options::get_Language), L"");
+  EXPECT_EQ(read(&Options::get_TargetCompatibleBrowserVersion), L"86.0.616.0");
+  BOOL singleSignOn = TRUE;
+  EXPECT_EQ(options->get_AllowSingleSignOnUsingOSPrimaryAccount(&singleSignOn), S_OK);
+  EXPECT_FALSE(singleSignOn);
+
+  EXPECT_EQ(options->put_Language(L"de-DE"), S_OK);
+  EXPECT_EQ(read(&Options::get_Language), L"de-DE");
+
+  void* other = reinterpret_cast<void*>(1);
+  EXPECT_EQ(options->QueryInterface(api::ICoreWebView2Environment::iid, &other), E_NOINTERFACE);
+  EXPECT_EQ(other, nullptr);
+  void* same = nullptr;
+  ASSERT_EQ(options->QueryInterface(api::ICoreWebView2EnvironmentOptions::iid, &same), S_OK);
+  EXPECT_EQ(same, options.get());
+  static_cast<IUnknown*>(same)->Release();
 }
 
 TEST(ProfileFoldersUnder, KeepsNonAsciiAccountNamesIntact) {
@@ -169,16 +299,16 @@ TEST(ProfileFoldersFor, IsInTheUsersLocalApplicationDataFolder) {
 class NoShellEvents final : public ShellEvents {
  public:
   void assetRequested(std::unique_ptr<AssetRequest>) override {}
-  bool admitsKey(const WireCall&) override { return false; }
-  void pageRequested(WindowId, WireCall, PageSender, std::unique_ptr<PageReply>) override {}
+  void pageRequested(std::optional<WindowId>, PageRoute, RequestHead,
+                     std::unique_ptr<IncomingRequest>) override {}
   void windowDestroyed(WindowId) override {}
-  void unreadableRequest(std::string_view) override {}
+  void navigationRefused(std::string_view) override {}
 };
 
 TEST(Win32Backend, RunsTasksPostedFromAnyThreadOnTheLoopAndQuitsWithTheCode) {
   NoShellEvents events;
   auto backend = Win32Backend::open(events);
-  ASSERT_TRUE(backend.ok()) << backend.error().reason;
+  ASSERT_TRUE(backend.has_value()) << backend.error().reason;
   Win32Backend& loop = *backend.value();
   const DWORD mainThread = GetCurrentThreadId();
   std::vector<int> ran;
@@ -215,12 +345,12 @@ TEST(MainWindow, CarriesTheGivenIconInItsOwnColours) {
   image.pixels[3] = 0xff;
   image.pixels[6] = 0xff;
   image.pixels[7] = 0x80;
-  WindowSpec plan;
+  WindowPlan plan;
   plan.config = &config;
   plan.icon = &image;
   NoEvents events;
   auto window = MainWindow::create(plan, 1, events);
-  ASSERT_TRUE(window.ok()) << window.error().reason;
+  ASSERT_TRUE(window.has_value()) << window.error().reason;
 
   const auto icon =
       reinterpret_cast<HICON>(SendMessageW(window.value()->handle(), WM_GETICON, ICON_BIG, 0));

@@ -19,11 +19,10 @@ using namespace mirzu;
 class QuitWhenClosed final : public shell::ShellEvents {
  public:
   void assetRequested(std::unique_ptr<shell::AssetRequest>) override {}
-  bool admitsKey(const shell::WireCall&) override { return false; }
-  void pageRequested(shell::WindowId, shell::WireCall, shell::PageSender,
-                     std::unique_ptr<shell::PageReply>) override {}
+  void pageRequested(std::optional<shell::WindowId>, shell::PageRoute, shell::RequestHead,
+                     std::unique_ptr<shell::IncomingRequest>) override {}
   void windowDestroyed(shell::WindowId) override { PostQuitMessage(0); }
-  void unreadableRequest(std::string_view) override {}
+  void navigationRefused(std::string_view) override {}
 };
 
 struct Seam {
@@ -67,13 +66,13 @@ int main() {
   config::Context context = config::generateContext(assets::embeddedAssets());
   QuitWhenClosed events;
   auto backend = shell::win32::Win32Backend::open(events);
-  if (!backend.ok()) return 2;
+  if (!backend.has_value()) return 2;
 
-  shell::WindowSpec plan;
+  shell::WindowPlan plan;
   plan.config = &context.config.windows.front();
   plan.icon = context.defaultWindowIcon ? &*context.defaultWindowIcon : nullptr;
   auto id = backend.value()->createBareWindow(plan);
-  if (!id.ok()) return 3;
+  if (!id.has_value()) return 3;
   shell::win32::MainWindow* window = backend.value()->mainWindow(id.value());
   mainWindowHandle = window->handle();
   HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, watchMoveLoops, nullptr, GetCurrentThreadId());

@@ -1,23 +1,71 @@
 #include "shell/gtk/backend.hpp"
 
 #include <X11/Xlib.h>
+#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
 
+#include "platform/end_signals.hpp"
 #include "shell/gtk/graphics_facts.hpp"
 #include "shell/gtk/main_window.hpp"
 
 namespace mirzu::shell::gtk {
 namespace {
 
-// The display went away (the session ended): end at once, as on the system's end notice. Xlib
-// allows nothing else from this handler.
-int onDisplayLost(Display*) {
+// The display went away (the session ended): said once, then the same end as a close (0), at
+// once: any clean-up would talk to the display that is gone, and Xlib allows nothing else from
+// its handler.
+constexpr char kDisplayLost[] = "Mirzu: the connection to the display was lost; ending\n";
+
+[[noreturn]] void endForLostDisplay() {
+  [[maybe_unused]] const auto written = write(STDERR_FILENO, kDisplayLost, sizeof kDisplayLost - 1);
   _exit(0);
+}
+
+int onDisplayLost(Display*) {
+  endForLostDisplay();
+}
+
+// GDK ends the process with 1 when it reads a hang-up from the compositor (in its prepare or
+// check step). This source, on the same socket and at a higher priority, is prepared and checked
+// first in each iteration of the loop, and a higher-priority ready source keeps GDK's from being
+// looked at in that iteration.
+struct CompositorWatch {
+  GSource source;
+  int fd;
+};
+
+bool hungUp(int fd) {
+  pollfd entry{fd, POLLIN, 0};
+  return poll(&entry, 1, 0) > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+GSourceFuncs kCompositorWatchFuncs{
+    [](GSource* source, gint* timeout) -> gboolean {
+      *timeout = -1;
+      return hungUp(reinterpret_cast<CompositorWatch*>(source)->fd);
+    },
+    [](GSource* source) -> gboolean {
+      return hungUp(reinterpret_cast<CompositorWatch*>(source)->fd);
+    },
+    [](GSource*, GSourceFunc, gpointer) -> gboolean { endForLostDisplay(); },
+    nullptr,
+    nullptr,
+    nullptr};
+
+GSource* watchCompositor(GdkDisplay* display) {
+  const int fd = wl_display_get_fd(gdk_wayland_display_get_wl_display(display));
+  GSource* source = g_source_new(&kCompositorWatchFuncs, sizeof(CompositorWatch));
+  reinterpret_cast<CompositorWatch*>(source)->fd = fd;
+  g_source_add_unix_fd(source, fd, static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR));
+  g_source_set_priority(source, G_PRIORITY_HIGH);
+  g_source_attach(source, nullptr);
+  return source;
 }
 
 gboolean onEndSignal(gpointer backend) {
@@ -27,16 +75,22 @@ gboolean onEndSignal(gpointer backend) {
 
 }  // namespace
 
-Outcome<std::unique_ptr<Backend>> GtkBackend::open(ShellEvents& events) {
+std::expected<std::unique_ptr<Backend>, Failure> GtkBackend::open(ShellEvents& events) {
   if (!gtk_init_check(nullptr, nullptr)) {
-    // Xlib's own idea of the display it was asked to open.
-    const char* name = XDisplayName(nullptr);
+    // Asked for Wayland alone: the compositor's name; else Xlib's own idea of the display.
+    const char* backend = g_getenv("GDK_BACKEND");
+    const bool waylandOnly = backend && g_strcmp0(backend, "wayland") == 0;
+    const char* name = waylandOnly ? g_getenv("WAYLAND_DISPLAY") : XDisplayName(nullptr);
     std::string reason = "cannot open display";
     if (name && *name) reason += std::string(": ") + name;
-    return Failure{reason};
+    return failed(FailureCode::DisplayUnavailable, reason);
   }
-  if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(onDisplayLost);
-  return std::unique_ptr<Backend>(new GtkBackend(events, chooseCompositing(readGraphicsFacts())));
+  GdkDisplay* display = gdk_display_get_default();
+  if (GDK_IS_X11_DISPLAY(display)) XSetIOErrorHandler(onDisplayLost);
+  auto backend =
+      std::unique_ptr<GtkBackend>(new GtkBackend(events, chooseCompositing(readGraphicsFacts())));
+  if (GDK_IS_WAYLAND_DISPLAY(display)) backend->compositorWatch_.reset(watchCompositor(display));
+  return std::unique_ptr<Backend>(std::move(backend));
 }
 
 GtkBackend::~GtkBackend() {
@@ -45,11 +99,11 @@ GtkBackend::~GtkBackend() {
   windows.clear();
 }
 
-Outcome<WindowId> GtkBackend::createWindow(const WindowSpec& plan) {
+std::expected<WindowId, Failure> GtkBackend::createWindow(const WindowPlan& plan) {
   const WindowId id = nextId_++;
   auto window = std::make_unique<MainWindow>(*this, id);
   auto built = window->build(plan);
-  if (!built.ok()) return Failure{built.error().reason};
+  if (!built.has_value()) return std::unexpected(built.error());
   windows_.emplace(id, std::move(window));
   return id;
 }
@@ -94,6 +148,9 @@ int GtkBackend::runLoop(Task ready) {
   const guint hangUp = g_unix_signal_add(SIGHUP, onEndSignal, this);
   // Ctrl+C in a terminal ends the program as cleanly as the session's notices do.
   const guint interrupt = g_unix_signal_add(SIGINT, onEndSignal, this);
+  // Noted since the program began: one that came during start-up ends the loop before anything
+  // else runs.
+  if (platform::endSignalNoted()) postToMain([this] { quitLoop(0); });
   postToMain(std::move(ready));
   looping_ = true;
   gtk_main();
@@ -113,7 +170,7 @@ void GtkBackend::quitLoop(int exitCode) {
 
 namespace mirzu::shell {
 
-Outcome<std::unique_ptr<Backend>> createPlatformBackend(ShellEvents& events) {
+std::expected<std::unique_ptr<Backend>, Failure> createPlatformBackend(ShellEvents& events) {
   return gtk::GtkBackend::open(events);
 }
 

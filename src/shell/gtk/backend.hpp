@@ -17,10 +17,10 @@ class MainWindow;
 class GtkBackend final : public Backend {
  public:
   // Opens the display; a failure says which display could not be opened.
-  static Outcome<std::unique_ptr<Backend>> open(ShellEvents& events);
+  static std::expected<std::unique_ptr<Backend>, Failure> open(ShellEvents& events);
   ~GtkBackend() override;
 
-  Outcome<WindowId> createWindow(const WindowSpec& plan) override;
+  std::expected<WindowId, Failure> createWindow(const WindowPlan& plan) override;
   WindowControl* window(WindowId id) override;
   void postToMain(Task task) override;
   int runLoop(Task ready) override;
@@ -40,7 +40,16 @@ class GtkBackend final : public Backend {
 
   ShellEvents& events_;
   Compositing compositing_;
+  struct SourceDestroy {
+    void operator()(GSource* source) const {
+      g_source_destroy(source);
+      g_source_unref(source);
+    }
+  };
+
   std::map<WindowId, std::unique_ptr<MainWindow>> windows_;
+  // On Wayland: ends the program cleanly when the compositor goes away.
+  std::unique_ptr<GSource, SourceDestroy> compositorWatch_;
   WindowId nextId_ = 1;
   int exitCode_ = 0;
   bool looping_ = false;

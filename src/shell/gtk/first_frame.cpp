@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
+#include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 
 #include "shell/injected_scripts.hpp"
@@ -45,6 +46,32 @@ bool setServerShape(GtkWindow* window, bool empty) {
   return true;
 }
 
+// A Wayland compositor shows a surface once it has a buffer, and a client cannot hide a mapped
+// one; nor does the engine draw into a view that is not mapped. So the window is mapped from the
+// start but draws nothing: no background of its own, its contents at opacity 0 (still drawn, so
+// the page paints and its frames go on), and no input region, so the pointer passes through. The
+// compositor composes clear pixels, and the screen stays as it was until the reveal.
+bool setClearOnWayland(GtkWindow* window, GtkCssProvider* clear, bool concealed) {
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!surface || !GDK_IS_WAYLAND_WINDOW(surface)) return false;
+  GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(window));
+  if (concealed)
+    gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(clear),
+                                   GTK_STYLE_PROVIDER_PRIORITY_USER);
+  else
+    gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(clear));
+  if (GtkWidget* contents = gtk_bin_get_child(GTK_BIN(window)))
+    gtk_widget_set_opacity(contents, concealed ? 0.0 : 1.0);
+  if (concealed) {
+    cairo_region_t* none = cairo_region_create();
+    gdk_window_input_shape_combine_region(surface, none, 0, 0);
+    cairo_region_destroy(none);
+  } else {
+    gdk_window_input_shape_combine_region(surface, nullptr, 0, 0);
+  }
+  return true;
+}
+
 }  // namespace
 
 FirstPaintReveal::FirstPaintReveal(GtkWindow* window, WebKitWebView* webView,
@@ -74,12 +101,19 @@ FirstPaintReveal::FirstPaintReveal(GtkWindow* window, WebKitWebView* webView,
 }
 
 void FirstPaintReveal::conceal() {
-  // An empty shape: mapped, painted into, but nowhere on the screen and no target for the pointer.
-  // Where there is no such shape (not X11) the window shows as it is made.
+  // On X11 an empty shape: mapped, painted into, but nowhere on the screen and no target for the
+  // pointer. On Wayland a clear window. Elsewhere the window shows as it is made.
   gtk_widget_realize(GTK_WIDGET(window_));
-  if (!setServerShape(window_, true)) {
-    revealed_ = true;
-    return;
+  if (setServerShape(window_, true)) {
+    hiding_ = Hiding::ServerShape;
+  } else {
+    clear_ = Ref<GtkCssProvider>::adopt(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(clear_.get(), "* { background: none; }", -1, nullptr);
+    if (!setClearOnWayland(window_, clear_.get(), true)) {
+      revealed_ = true;
+      return;
+    }
+    hiding_ = Hiding::Clear;
   }
   lastResort_ = g_timeout_add(kLastResortMs, onLastResort, this);
 }
@@ -101,7 +135,8 @@ void FirstPaintReveal::reveal(std::string_view early) {
   revealed_ = true;
   stopTimer(patience_);
   stopTimer(lastResort_);
-  setServerShape(window_, false);
+  if (hiding_ == Hiding::ServerShape) setServerShape(window_, false);
+  if (hiding_ == Hiding::Clear) setClearOnWayland(window_, clear_.get(), false);
   shown_(early);
 }
 

@@ -7,12 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "shell/gtk/gobject_ref.hpp"
+
 namespace mirzu::shell::gtk {
 
 // Shows a window only once its page has drawn its first finished frame, so that it never
 // appears blank, in the wrong theme or half laid out. The engine draws nothing into a view that
-// is not mapped, so the window is mapped from the start but with an empty shape: on the screen it
-// is not there, while the page lays out and paints as in a visible window. The first-frame script
+// is not mapped, so the window is mapped from the start but kept off the screen: on X11 by an
+// empty shape, on Wayland (where the compositor shows every surface with a buffer) by drawing
+// nothing but clear pixels, with no input region. The page lays out and paints as in a visible
+// window. The first-frame script
 // reports by a request on the shell's own scheme (no page request, no key, no grant); the window
 // then takes its full shape. Without that report the window shows anyway: at once when the page
 // fails to load or its web process ends, `kPatienceMs` after the load has finished, and at the
@@ -34,7 +38,7 @@ class FirstPaintReveal {
   FirstPaintReveal(const FirstPaintReveal&) = delete;
   FirstPaintReveal& operator=(const FirstPaintReveal&) = delete;
 
-  // Gives the window its empty shape; call once it is configured, before it is shown.
+  // Keeps the window off the screen; call once it is configured, before it is shown.
   void conceal();
   bool revealed() const { return revealed_; }
   // The page's report has come.
@@ -50,8 +54,12 @@ class FirstPaintReveal {
   static gboolean onPatienceOver(gpointer self);
   static gboolean onLastResort(gpointer self);
 
+  enum class Hiding { None, ServerShape, Clear };
+
   GtkWindow* window_;
   WebKitWebView* webView_;
+  Hiding hiding_ = Hiding::None;
+  Ref<GtkCssProvider> clear_;  // the clear window's style, while it waits
   Shown shown_;
   guint patience_ = 0;
   guint lastResort_ = 0;

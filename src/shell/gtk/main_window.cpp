@@ -85,15 +85,15 @@ void MainWindow::disconnectAll() {
     if (strip) g_signal_handlers_disconnect_by_data(strip, this);
 }
 
-Outcome<bool> MainWindow::build(const WindowSpec& plan) {
+std::expected<void, Failure> MainWindow::build(const WindowPlan& plan) {
   config_ = plan.config;
   const auto& config = *plan.config;
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  if (!window_) return Failure{"the window could not be created"};
+  if (!window_) return failed(FailureCode::WindowUnavailable, "the window could not be created");
   applyConfig(plan);
 
   auto made = view_->build(plan);
-  if (!made.ok()) return made;
+  if (!made.has_value()) return made;
   WebKitWebView* webView = view_->widget();
   g_signal_connect(webView, "button-press-event", G_CALLBACK(onPress), this);
   g_signal_connect(webView, "key-press-event", G_CALLBACK(onKey), this);
@@ -125,10 +125,10 @@ Outcome<bool> MainWindow::build(const WindowSpec& plan) {
   } else {
     gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(window_)));
   }
-  return true;
+  return {};
 }
 
-void MainWindow::applyConfig(const WindowSpec& plan) {
+void MainWindow::applyConfig(const WindowPlan& plan) {
   const auto& config = *plan.config;
   gtk_window_set_title(window_, config.title.c_str());
   gtk_window_set_default_size(window_, static_cast<int>(config.width),

@@ -26,7 +26,7 @@ class MainWindow final : public WindowControl {
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
-  Outcome<bool> build(const WindowSpec& plan);
+  std::expected<void, Failure> build(const WindowPlan& plan);
 
   WindowId id() const { return id_; }
   WebView& view() { return *view_; }
@@ -52,7 +52,7 @@ class MainWindow final : public WindowControl {
     guint32 time = 0;
   };
 
-  void applyConfig(const WindowSpec& plan);
+  void applyConfig(const WindowPlan& plan);
   void addResizeStrips();
   void updateResizeStrips();
   void onRevealed(std::string_view early);

@@ -1,6 +1,7 @@
 #include "config/profile.hpp"
 
 #include <glib.h>
+#include <sys/stat.h>
 
 #include "platform/fault.hpp"
 #include "shell/profile.hpp"
@@ -13,6 +14,11 @@ ProfileFolders profileFoldersFor(std::string_view identifier) {
                                             g_get_user_cache_dir(), g_get_home_dir());
   if (!folders) platform::reportFault("no usable profile folder for the application identifier");
   return ProfileFolders{folders->data.string(), folders->cache.string(), false};
+}
+
+void keepNewFilesPrivate() {
+  // The web view's processes inherit the mask, and they are the ones that write the profile.
+  umask(S_IRWXG | S_IRWXO);
 }
 
 }  // namespace mirzu::shell

@@ -23,7 +23,7 @@ class WebView {
   WebView(const WebView&) = delete;
   WebView& operator=(const WebView&) = delete;
 
-  Outcome<bool> build(const WindowSpec& plan);
+  std::expected<void, Failure> build(const WindowPlan& plan);
   // Stops listening to the view; nothing reaches the shell after this.
   void disconnect();
 
@@ -37,6 +37,15 @@ class WebView {
   std::size_t heldReplies() const { return unanswered_.size(); }
 
  private:
+  static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
+  static gboolean onContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                WebKitHitTestResult*, gpointer self);
+  static gboolean onDragMotion(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time,
+                               gpointer self);
+  static gboolean onDragDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time,
+                             gpointer self);
+  static void onDragLeave(GtkWidget* widget, GdkDragContext* context, guint, gpointer self);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void onUriChanged(GObject*, GParamSpec*, gpointer self);
   static gboolean onChannelMessage(WebKitUserContentManager*, JSCValue* value,
@@ -48,6 +57,8 @@ class WebView {
   Ref<WebKitWebContext> webContext_;
   Ref<WebKitUserContentManager> contentManager_;
   std::string documentUri_;
+  NavigationLock navigation_;
+  bool inspectorMenu_ = false;
   std::vector<WebKitScriptMessageReply*> unanswered_;
 };
 

@@ -5,6 +5,9 @@
 // no prototype, and every function used on them was taken here, before the page ran.
 (() => {
   "use strict";
+  // Only in a document of the app's own origins: a page of any other is not the app's.
+  const appOrigins = __MIRZU_APP_ORIGINS__;
+  if (!appOrigins.split(" ").includes(location.protocol + "//" + location.host)) return;
   const key = __MIRZU_REQUEST_KEY__;
   const windowLabel = __MIRZU_WINDOW_LABEL__;
   const ipcOrigin = __MIRZU_IPC_ORIGIN__;

@@ -8,12 +8,12 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const source = readFileSync(path.join(here, "bridge.js"), "utf8")
   .replace("__MIRZU_REQUEST_KEY__", JSON.stringify(KEY))
   .replace("__MIRZU_WINDOW_LABEL__", JSON.stringify("main"))
-  .replace("__MIRZU_IPC_ORIGIN__", JSON.stringify("ipc://localhost"));
+  .replace("__MIRZU_IPC_ORIGIN__", JSON.stringify("ipc://localhost"))
+  .replace("__MIRZU_APP_ORIGINS__", JSON.stringify(`mirzu://localhost ${location.origin}`));
 // The channel's end in the page; in the window it runs in a script world of its own.
-const relay = readFileSync(path.join(here, "channel_relay.js"), "utf8").replace(
-  "__MIRZU_REQUEST_KEY__",
-  JSON.stringify(KEY),
-);
+const relay = readFileSync(path.join(here, "channel_relay.js"), "utf8")
+  .replace("__MIRZU_REQUEST_KEY__", JSON.stringify(KEY))
+  .replace("__MIRZU_APP_ORIGINS__", JSON.stringify(location.origin));
 
 type Answer = { status: number; body: string } | "network-failure";
 let answer: Answer = { status: 200, body: "null" };
@@ -105,13 +105,22 @@ describe("invoke", () => {
     expect(channel.postMessage).toHaveBeenCalledExactlyOnceWith({
       cmd: "window|close",
       key: KEY,
-      args: { label: "main" },
+      body: JSON.stringify({ label: "main" }),
       document: window.location.href,
     });
     channel.postMessage.mockRejectedValueOnce(new Error("Command window|close not allowed by ACL"));
     await expect(window.__mirzuBridge.invoke("window|close")).rejects.toBe(
       "Command window|close not allowed by ACL",
     );
+  });
+
+  it("refuses on the channel a body over the host's limit without sending it", async () => {
+    answer = "network-failure";
+    const text = "x".repeat(65536);
+    await expect(window.__mirzuBridge.invoke("window|close", { text })).rejects.toBe(
+      "Command window|close: the request body exceeds 65536 bytes",
+    );
+    expect(channel.postMessage).not.toHaveBeenCalled();
   });
 
   it("hands the key only to objects without a prototype", async () => {

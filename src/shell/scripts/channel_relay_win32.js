@@ -7,7 +7,11 @@
 // another; which document sent a message, the host learns from the control, never from the message.
 (() => {
   "use strict";
+  // Only in a document of the app's own origins: a page of any other is not the app's.
+  const appOrigins = __MIRZU_APP_ORIGINS__;
+  if (!appOrigins.split(" ").includes(location.protocol + "//" + location.host)) return;
   const key = __MIRZU_REQUEST_KEY__;
+  const maxBody = 65536;
   const self = window;
   const webview = self.chrome && self.chrome.webview;
   if (!webview) return;
@@ -66,11 +70,17 @@
         if (!isArray(request)) return;
         id = request[0];
         cmd = request[1];
+        if (typeof id !== "number" || typeof cmd !== "string") return;
+        if (typeof request[2] !== "string") return;
+        // The host's limit, judged here too, so an oversized body never crosses the channel.
+        if (request[2].length > maxBody) {
+          answer(id, false, "Command " + cmd + ": the request body exceeds " + maxBody + " bytes");
+          return;
+        }
         args = parse(request[2]);
       } catch {
         return;
       }
-      if (typeof id !== "number" || typeof cmd !== "string") return;
       apply(setAdd, waiting, [id]);
       apply(post, webview, [{ __proto__: null, id, cmd, key, args }]);
     },

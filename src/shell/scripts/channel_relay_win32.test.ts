@@ -8,7 +8,9 @@ const template = readFileSync(
   path.join(path.dirname(fileURLToPath(import.meta.url)), "channel_relay_win32.js"),
   "utf8",
 );
-const source = template.replace("__MIRZU_REQUEST_KEY__", JSON.stringify(KEY));
+const source = template
+  .replace("__MIRZU_REQUEST_KEY__", JSON.stringify(KEY))
+  .replace("__MIRZU_APP_ORIGINS__", JSON.stringify(location.origin));
 
 // The system web view's message channel: an event target with postMessage.
 const webview = Object.assign(new window.EventTarget(), { postMessage: vi.fn((_message: unknown) => {}) });

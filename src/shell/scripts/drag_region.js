@@ -4,6 +4,9 @@
 // a press before any listener of the page.
 (() => {
   "use strict";
+  // Only in a document of the app's own origins: a page of any other is not the app's.
+  const appOrigins = __MIRZU_APP_ORIGINS__;
+  if (!appOrigins.split(" ").includes(location.protocol + "//" + location.host)) return;
   const marker = "data-drag-region";
   const interactiveTags = new Set(["A", "BUTTON", "INPUT", "SELECT", "TEXTAREA", "LABEL", "SUMMARY"]);
   const interactiveRoles = new Set([

@@ -3,7 +3,10 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
-const source = readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)), "drag_region.js"), "utf8");
+const source = readFileSync(path.join(path.dirname(fileURLToPath(import.meta.url)), "drag_region.js"), "utf8").replace(
+  "__MIRZU_APP_ORIGINS__",
+  JSON.stringify(location.origin),
+);
 const invoke = vi.fn((_command: string) => Promise.resolve(null));
 const pageListener = vi.fn();
 

@@ -11,6 +11,9 @@
 // the shell's own scheme that carries nothing; the shell acts on the first one only and answers
 // none.
 (() => {
+  // Only in a document of the app's own origins: a page of any other is not the app's.
+  const appOrigins = __MIRZU_APP_ORIGINS__;
+  if (!appOrigins.split(' ').includes(location.protocol + '//' + location.host)) return;
   // The scheme is the shell's kFirstFrameScheme (src/shell/injected_scripts.hpp).
   const report = () => window.fetch('mirzu-first-frame://report').catch(() => {});
   const nextFrame = window.requestAnimationFrame.bind(window);

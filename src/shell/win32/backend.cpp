@@ -28,7 +28,7 @@ void becomeDpiAware() {
 
 }  // namespace
 
-Outcome<std::unique_ptr<Win32Backend>> Win32Backend::open(ShellEvents& events) {
+std::expected<std::unique_ptr<Win32Backend>, Failure> Win32Backend::open(ShellEvents& events) {
   becomeDpiAware();
   std::unique_ptr<Win32Backend> backend(new Win32Backend(events));
   WNDCLASSEXW taskClass{};
@@ -37,13 +37,14 @@ Outcome<std::unique_ptr<Win32Backend>> Win32Backend::open(ShellEvents& events) {
   taskClass.hInstance = GetModuleHandleW(nullptr);
   taskClass.lpszClassName = kTaskWindowClass;
   if (!RegisterClassExW(&taskClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    return Failure{"cannot register the task window class (error " +
-                   std::to_string(GetLastError()) + ")"};
+    return failed(FailureCode::LoopUnavailable, "cannot register the task window class (error " +
+                                                    std::to_string(GetLastError()) + ")");
   }
   backend->taskWindow_ = CreateWindowExW(0, kTaskWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                          nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!backend->taskWindow_) {
-    return Failure{"cannot create the task window (error " + std::to_string(GetLastError()) + ")"};
+    return failed(FailureCode::LoopUnavailable,
+                  "cannot create the task window (error " + std::to_string(GetLastError()) + ")");
   }
   SetWindowLongPtrW(backend->taskWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(backend.get()));
   return backend;
@@ -57,30 +58,31 @@ Win32Backend::~Win32Backend() {
   }
 }
 
-Outcome<WindowId> Win32Backend::createBareWindow(const WindowSpec& plan) {
+std::expected<WindowId, Failure> Win32Backend::createBareWindow(const WindowPlan& plan) {
   const WindowId id = nextId_++;
   auto window = MainWindow::create(plan, id, *this);
-  if (!window.ok()) return window.error();
+  if (!window.has_value()) return std::unexpected(window.error());
   windows_.emplace(id, std::move(window.value()));
   return id;
 }
 
-Outcome<WindowId> Win32Backend::createWindow(const WindowSpec& plan) {
-  auto created = createBareWindow(plan);
-  if (!created.ok()) return created;
-  const WindowId id = created.value();
-  // The web view can only be made with the system's runtime, so look for it first.
-  const std::optional<InstalledRuntime> runtime = findInstalledRuntime();
-  if (!runtime) {
-    // The empty window goes before the dialog: nothing is left on screen behind it.
-    windows_.erase(id);
+std::expected<WindowId, Failure> Win32Backend::createWindow(const WindowPlan& plan) {
+  // The web view can only be made with the system's runtime, so look for it first: with none
+  // recorded the user is told where to get it, and no window ever shows.
+  const RuntimeLookup lookup = lookUpRuntime();
+  if (!lookup.has_value()) {
+    if (lookup.error().code != RuntimeFailureCode::NotInstalled)
+      return std::unexpected(asShellFailure(lookup.error()));
     showMissingRuntimeDialog(nullptr);
-    return Failure{"the Microsoft Edge WebView2 Runtime was not found"};
+    return failed(FailureCode::RuntimeMissing, "the Microsoft Edge WebView2 Runtime was not found");
   }
+  auto created = createBareWindow(plan);
+  if (!created.has_value()) return created;
+  const WindowId id = created.value();
   MainWindow& window = *windows_.at(id);
-  if (auto attached = attachWebView(window, plan, *runtime, events_); !attached.ok()) {
+  if (auto attached = attachWebView(window, plan, lookup.value(), events_); !attached.has_value()) {
     windows_.erase(id);
-    return attached.error();
+    return std::unexpected(attached.error());
   }
   window.show();
   return id;
@@ -157,9 +159,9 @@ void Win32Backend::sessionEnding() {
 
 namespace mirzu::shell {
 
-Outcome<std::unique_ptr<Backend>> createPlatformBackend(ShellEvents& events) {
+std::expected<std::unique_ptr<Backend>, Failure> createPlatformBackend(ShellEvents& events) {
   auto backend = win32::Win32Backend::open(events);
-  if (!backend.ok()) return backend.error();
+  if (!backend.has_value()) return std::unexpected(backend.error());
   return std::unique_ptr<Backend>(std::move(backend.value()));
 }
 

@@ -18,10 +18,10 @@ class Win32Backend final : public Backend, private MainWindowEvents {
  public:
   // Makes the process DPI-aware per monitor (this runs on the main thread, after the Context has
   // been built) and creates the message-only window that carries posted tasks.
-  static Outcome<std::unique_ptr<Win32Backend>> open(ShellEvents& events);
+  static std::expected<std::unique_ptr<Win32Backend>, Failure> open(ShellEvents& events);
   ~Win32Backend() override;
 
-  Outcome<WindowId> createWindow(const WindowSpec& plan) override;
+  std::expected<WindowId, Failure> createWindow(const WindowPlan& plan) override;
   WindowControl* window(WindowId id) override;
   void postToMain(Task task) override;
   int runLoop(Task ready) override;
@@ -29,7 +29,7 @@ class Win32Backend final : public Backend, private MainWindowEvents {
 
   // The window alone, before and without its web view: what createWindow makes first. Tests of
   // the window use it directly, since no page can ask for anything without the web view.
-  Outcome<WindowId> createBareWindow(const WindowSpec& plan);
+  std::expected<WindowId, Failure> createBareWindow(const WindowPlan& plan);
   MainWindow* mainWindow(WindowId id);
 
  private:

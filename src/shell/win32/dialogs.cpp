@@ -1,6 +1,7 @@
 #include "shell/win32/dialogs.hpp"
 
 #include <commctrl.h>
+#include <objbase.h>
 #include <shellapi.h>
 
 #include <string>
@@ -40,6 +41,15 @@ std::wstring missingRuntimeText(bool withLink) {
 }
 
 void showMissingRuntimeDialog(HWND owner) {
+  // The link opens through the shell, which needs COM on this thread.
+  const HRESULT apartment =
+      CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  struct LeaveApartment {
+    bool joined;
+    ~LeaveApartment() {
+      if (joined) CoUninitialize();
+    }
+  } leave{SUCCEEDED(apartment)};
   const std::wstring title(kErrorTitle);
   if (auto* taskDialog = platform::systemFunction<TaskDialogIndirectFunction>(
           L"comctl32.dll", "TaskDialogIndirect")) {

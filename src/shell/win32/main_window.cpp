@@ -119,12 +119,14 @@ class IconBitmaps {
 
 }  // namespace
 
-MainWindow::MainWindow(const WindowSpec& plan, WindowId id, MainWindowEvents& events)
+MainWindow::MainWindow(const WindowPlan& plan, WindowId id, MainWindowEvents& events)
     : config_(*plan.config), id_(id), events_(events) {}
 
-Outcome<std::unique_ptr<MainWindow>> MainWindow::create(const WindowSpec& plan, WindowId id,
-                                                        MainWindowEvents& events) {
-  if (!registerClass(windowProc)) return Failure{lastErrorText("RegisterClassExW")};
+std::expected<std::unique_ptr<MainWindow>, Failure> MainWindow::create(const WindowPlan& plan,
+                                                                       WindowId id,
+                                                                       MainWindowEvents& events) {
+  if (!registerClass(windowProc))
+    return failed(FailureCode::WindowUnavailable, lastErrorText("RegisterClassExW"));
   std::unique_ptr<MainWindow> window(new MainWindow(plan, id, events));
   const config::WindowConfig& config = *plan.config;
 
@@ -154,7 +156,7 @@ Outcome<std::unique_ptr<MainWindow>> MainWindow::create(const WindowSpec& plan, 
 
   HWND handle = CreateWindowExW(extendedStyle, kClassName, title.c_str(), style, x, y, width,
                                 height, nullptr, nullptr, GetModuleHandleW(nullptr), window.get());
-  if (!handle) return Failure{lastErrorText("CreateWindowExW")};
+  if (!handle) return failed(FailureCode::WindowUnavailable, lastErrorText("CreateWindowExW"));
   // The frame is gone from now on: make the system measure the window again.
   SetWindowPos(handle, nullptr, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

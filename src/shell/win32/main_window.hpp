@@ -35,8 +35,9 @@ class MainWindow final : public WindowControl {
   static constexpr const wchar_t* kClassName = L"MirzuMainWindow";
 
   // Makes the window, not yet shown. A failure says which step gave up.
-  static Outcome<std::unique_ptr<MainWindow>> create(const WindowSpec& plan, WindowId id,
-                                                     MainWindowEvents& events);
+  static std::expected<std::unique_ptr<MainWindow>, Failure> create(const WindowPlan& plan,
+                                                                    WindowId id,
+                                                                    MainWindowEvents& events);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -59,7 +60,7 @@ class MainWindow final : public WindowControl {
   void beginMoveDrag() override;
 
  private:
-  MainWindow(const WindowSpec& plan, WindowId id, MainWindowEvents& events);
+  MainWindow(const WindowPlan& plan, WindowId id, MainWindowEvents& events);
   static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
   UINT dpi() const;

@@ -49,3 +49,12 @@ ProfileFolders profileFoldersFor(std::string_view identifier) {
 }
 
 }  // namespace mirzu::shell
+
+namespace mirzu::shell {
+
+void keepNewFilesPrivate() {
+  // The profile lies in the user's local application data folder, whose access list already
+  // admits the user alone; what is made inside it inherits that list.
+}
+
+}  // namespace mirzu::shell

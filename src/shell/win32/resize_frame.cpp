@@ -41,7 +41,8 @@ const wchar_t* cursorFor(LRESULT code) {
 
 }  // namespace
 
-Outcome<std::unique_ptr<ResizeFrame>> ResizeFrame::create(MainWindow& window, bool resizable) {
+std::expected<std::unique_ptr<ResizeFrame>, Failure> ResizeFrame::create(MainWindow& window,
+                                                                         bool resizable) {
   WNDCLASSEXW frameClass{};
   frameClass.cbSize = sizeof frameClass;
   frameClass.lpfnWndProc = frameProc;
@@ -49,8 +50,9 @@ Outcome<std::unique_ptr<ResizeFrame>> ResizeFrame::create(MainWindow& window, bo
   frameClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   frameClass.lpszClassName = kFrameClass;
   if (!RegisterClassExW(&frameClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    return Failure{"the resize frame's class could not be registered (error " +
-                   std::to_string(GetLastError()) + ")"};
+    return failed(FailureCode::WindowUnavailable,
+                  "the resize frame's class could not be registered (error " +
+                      std::to_string(GetLastError()) + ")");
 
   std::unique_ptr<ResizeFrame> frame(new ResizeFrame(window, resizable));
   // Owned by the main window: always just above it, hidden with it, never in the taskbar, never
@@ -59,8 +61,8 @@ Outcome<std::unique_ptr<ResizeFrame>> ResizeFrame::create(MainWindow& window, bo
                                   L"", WS_POPUP, 0, 0, 0, 0, window.handle(), nullptr,
                                   GetModuleHandleW(nullptr), frame.get());
   if (!frame->frame_)
-    return Failure{"the resize frame could not be created (error " +
-                   std::to_string(GetLastError()) + ")"};
+    return failed(FailureCode::WindowUnavailable, "the resize frame could not be created (error " +
+                                                      std::to_string(GetLastError()) + ")");
   SetLayeredWindowAttributes(frame->frame_, 0, kFrameAlpha, LWA_ALPHA);
   frame->follow();
   return frame;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "shell/outcome.hpp"
+#include "shell/failure.hpp"
 #include "shell/win32/main_window.hpp"
 
 namespace mirzu::shell::win32 {
@@ -17,7 +17,8 @@ namespace mirzu::shell::win32 {
 // minimized); elsewhere the page gets every press.
 class ResizeFrame {
  public:
-  static Outcome<std::unique_ptr<ResizeFrame>> create(MainWindow& window, bool resizable);
+  static std::expected<std::unique_ptr<ResizeFrame>, Failure> create(MainWindow& window,
+                                                                     bool resizable);
   ~ResizeFrame();
   ResizeFrame(const ResizeFrame&) = delete;
   ResizeFrame& operator=(const ResizeFrame&) = delete;

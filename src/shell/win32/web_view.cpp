@@ -2,6 +2,8 @@
 
 #include <objbase.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -46,8 +48,9 @@ bool pumpUntil(const std::function<bool()>& done) {
   return true;
 }
 
-Failure stepFailed(const char* step, HRESULT result) {
-  return Failure{std::string(step) + ": " + describeHresult(result)};
+std::unexpected<Failure> stepFailed(const char* step, HRESULT result) {
+  return failed(FailureCode::WebViewUnavailable,
+                std::string(step) + ": " + describeHresult(result));
 }
 
 // A string the control allocated for us, as UTF-8; the allocation is freed.
@@ -65,27 +68,109 @@ std::optional<std::string> header(ICoreWebView2HttpRequestHeaders* headers, std:
   return takeString(value);
 }
 
-enum class BodyRead { Complete, TooLarge, Failed };
+// A request whose answer is set at once, without holding it: the control could not hold it.
+class UnheldReply final : public PageReply {
+ public:
+  UnheldReply(ICoreWebView2Environment* environment,
+              ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args)
+      : environment_(environment), args_(std::move(args)) {}
+  void answer(const WireAnswer&) override { abandon(); }
+  void abandon() override {
+    setResponse(environment_, args_.get(), kUnansweredStatus, {}, nullptr);
+  }
 
-// Reads at most one byte past the limit, so an oversized body is never taken in whole.
-BodyRead readBody(IStream* stream, std::string& out) {
-  char chunk[16 * 1024];
-  for (;;) {
-    const std::size_t room = kMaxRequestBody + 1 - out.size();
+ private:
+  ICoreWebView2Environment* environment_;
+  ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args_;
+};
+
+// An intercepted request on the IPC origin: the control's body stream, read a piece at a time
+// while the event lasts.
+class InterceptedIncoming final : public IncomingRequest {
+ public:
+  InterceptedIncoming(ComPtr<ICoreWebView2Environment> environment,
+                      ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
+                      ComPtr<ICoreWebView2WebResourceRequest> request, std::string document)
+      : environment_(std::move(environment)),
+        args_(std::move(args)),
+        request_(std::move(request)),
+        document_(std::move(document)) {}
+
+  void readBody(std::size_t most, BodyPiece done) override {
+    // The stream is asked for only once the key passed.
+    if (request_) {
+      if (FAILED(request_->get_Content(body_.out()))) body_.reset();
+      request_.reset();
+    }
+    if (!body_ || ended_) {
+      done(std::string_view{});
+      return;
+    }
+    char piece[16 * 1024];
     ULONG read = 0;
     const HRESULT result =
-        stream->Read(chunk, static_cast<ULONG>(room < sizeof chunk ? room : sizeof chunk), &read);
-    if (FAILED(result)) return BodyRead::Failed;
-    out.append(chunk, read);
-    if (out.size() > kMaxRequestBody) return BodyRead::TooLarge;
-    if (read == 0 || result == S_FALSE) return BodyRead::Complete;
+        body_->Read(piece, static_cast<ULONG>(most < sizeof piece ? most : sizeof piece), &read);
+    if (FAILED(result)) {
+      done(std::nullopt);
+      return;
+    }
+    // S_FALSE: this was the last piece.
+    if (result == S_FALSE) ended_ = true;
+    if (read == 0) ended_ = true;
+    done(std::string_view(piece, read));
   }
-}
+  std::optional<std::string> document() override { return document_; }
+  std::unique_ptr<PageReply> reply(const std::string& allowedOrigin) override {
+    DeferredRequest deferred(environment_, args_);
+    if (!deferred.open()) return std::make_unique<UnheldReply>(environment_.get(), args_);
+    return std::make_unique<WebViewPageReply>(std::move(deferred), allowedOrigin);
+  }
+
+ private:
+  ComPtr<ICoreWebView2Environment> environment_;
+  ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args_;
+  ComPtr<ICoreWebView2WebResourceRequest> request_;
+  ComPtr<IStream> body_;
+  std::string document_;
+  bool ended_ = false;
+};
+
+// A message of the control's channel, its arguments' JSON text served as the body.
+class ChannelIncoming final : public IncomingRequest {
+ public:
+  ChannelIncoming(ComPtr<ICoreWebView2> webView, std::string id, std::string body,
+                  std::string document)
+      : webView_(std::move(webView)),
+        id_(std::move(id)),
+        body_(std::move(body)),
+        document_(std::move(document)) {}
+
+  void readBody(std::size_t most, BodyPiece done) override {
+    const std::size_t take = std::min(most, body_.size() - offset_);
+    const std::string_view piece(body_.data() + offset_, take);
+    offset_ += take;
+    done(piece);
+  }
+  std::optional<std::string> document() override { return document_; }
+  std::unique_ptr<PageReply> reply(const std::string&) override {
+    return std::make_unique<ChannelPageReply>(webView_, id_);
+  }
+
+ private:
+  ComPtr<ICoreWebView2> webView_;
+  std::string id_;
+  std::string body_;
+  std::string document_;
+  std::size_t offset_ = 0;
+};
+
+// The most a channel message may hold beyond its body: its id, command, key and punctuation.
+constexpr std::size_t kChannelMessageHead = 4096;
 
 // Starts a step that the control finishes from the message loop with a result and the object it
 // made, and waits for it. `what` names the object in the failure.
 template <typename Handler, typename T, typename Start>
-Outcome<ComPtr<T>> awaitObject(const std::string& what, Start start) {
+std::expected<ComPtr<T>, Failure> awaitObject(const std::string& what, Start start) {
   auto made = std::make_shared<Completion<T>>();
   auto handler = makeHandler<Handler>([made](HRESULT result, T* object) {
     made->done = true;
@@ -93,14 +178,15 @@ Outcome<ComPtr<T>> awaitObject(const std::string& what, Start start) {
     made->made = ComPtr<T>::retain(object);
     return S_OK;
   });
-  const std::string failed = what + " could not be created";
+  const std::string notCreated = what + " could not be created";
   const HRESULT started = start(handler.get());
   handler.reset();
-  if (FAILED(started)) return stepFailed(failed.c_str(), started);
+  if (FAILED(started)) return stepFailed(notCreated.c_str(), started);
   if (!pumpUntil([&] { return made->done; }))
-    return Failure{"the message loop ended while " + what + " was being created"};
+    return failed(FailureCode::LoopEnded,
+                  "the message loop ended while " + what + " was being created");
   if (FAILED(made->result) || !made->made)
-    return stepFailed(failed.c_str(), FAILED(made->result) ? made->result : E_POINTER);
+    return stepFailed(notCreated.c_str(), FAILED(made->result) ? made->result : E_POINTER);
   return std::move(made->made);
 }
 
@@ -125,15 +211,14 @@ std::string forTopDocumentOnly(const std::string& script) {
   return "if (window === window.top) {\n" + script + "\n}\n";
 }
 
-Outcome<std::unique_ptr<WebViewHost>> WebViewHost::create(CreateEnvironmentWithOptions create,
-                                                          HWND window, WindowId id,
-                                                          const WindowSpec& plan,
-                                                          ShellEvents& events) {
+std::expected<std::unique_ptr<WebViewHost>, Failure> WebViewHost::create(
+    const WebViewRuntime& runtime, HWND window, WindowId id, const WindowPlan& plan,
+    ShellEvents& events) {
   std::unique_ptr<WebViewHost> host(new WebViewHost(window, id, events));
-  auto made = host->setUp(create, plan);
-  if (!made.ok()) {
+  auto made = host->setUp(runtime, plan);
+  if (!made.has_value()) {
     host->close();
-    return Failure{made.error().reason};
+    return std::unexpected(made.error());
   }
   return host;
 }
@@ -142,30 +227,35 @@ WebViewHost::~WebViewHost() {
   close();
 }
 
-Outcome<bool> WebViewHost::setUp(CreateEnvironmentWithOptions create, const WindowSpec& plan) {
+std::expected<void, Failure> WebViewHost::setUp(const WebViewRuntime& runtime,
+                                                const WindowPlan& plan) {
   // The environment, on the profile folder named after the identifier. A window whose profile
   // lives only for this run (none could be made, or the window asks for it) gets a folder of its
   // own in the temporary folder, removed again when the window goes.
   if (plan.profile.ephemeral) {
     runFolder_ = runOnlyFolder();
-    if (runFolder_.empty()) return Failure{"no folder for a profile of this run could be made"};
+    if (runFolder_.empty())
+      return failed(FailureCode::WebViewUnavailable,
+                    "no folder for a profile of this run could be made");
   }
   const std::wstring folder =
       plan.profile.ephemeral ? runFolder_.wstring() : platform::toWide(plan.profile.data);
-  auto environment =
-      awaitObject<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-                  ICoreWebView2Environment>("the web view environment", [&](auto* done) {
-        return create(nullptr, folder.empty() ? nullptr : folder.c_str(), nullptr, done);
-      });
-  if (!environment.ok()) return Failure{environment.error().reason};
-  environment_ = std::move(environment.value());
+  auto made = awaitObject<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+                          ICoreWebView2Environment>("the web view environment", [&](auto* done) {
+    return runtime.createEnvironment(folder.empty() ? nullptr : folder.c_str(), done);
+  });
+  if (!made.has_value()) return std::unexpected(made.error());
+  // What the runtime hands back is used only through the interface it answers for.
+  environment_ = made.value().query<ICoreWebView2Environment>();
+  if (!environment_)
+    return stepFailed("the web view environment could not be created", E_NOINTERFACE);
 
   // The controller, for this window.
   auto controller = awaitObject<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                                 ICoreWebView2Controller>(
       "the web view controller",
       [&](auto* done) { return environment_->CreateCoreWebView2Controller(window_, done); });
-  if (!controller.ok()) return Failure{controller.error().reason};
+  if (!controller.has_value()) return std::unexpected(controller.error());
   controller_ = std::move(controller.value());
 
   // The window's own colour under the page until it paints: no white flash. Runtimes older than
@@ -174,8 +264,9 @@ Outcome<bool> WebViewHost::setUp(CreateEnvironmentWithOptions create, const Wind
   if (config.backgroundColor) {
     if (auto coloured = controller_.query<ICoreWebView2Controller2>()) {
       const auto& colour = *config.backgroundColor;
-      coloured->put_DefaultBackgroundColor(
+      const HRESULT set = coloured->put_DefaultBackgroundColor(
           Color{colour.alpha, colour.red, colour.green, colour.blue});
+      if (FAILED(set)) return stepFailed("the web view's background colour could not be set", set);
     }
   }
   fitToWindow();
@@ -184,17 +275,17 @@ Outcome<bool> WebViewHost::setUp(CreateEnvironmentWithOptions create, const Wind
   if (FAILED(result) || !webView_)
     return stepFailed("the web view could not be reached", FAILED(result) ? result : E_POINTER);
 
-  if (auto set = applySettings(plan); !set.ok()) return set;
-  if (auto listened = listen(); !listened.ok()) return listened;
-  if (auto added = addScripts(plan); !added.ok()) return added;
+  if (auto set = applySettings(plan); !set.has_value()) return set;
+  if (auto listened = listen(); !listened.has_value()) return listened;
+  if (auto added = addScripts(plan); !added.has_value()) return added;
 
   const std::wstring start = platform::toWide(plan.startUrl);
   result = webView_->Navigate(start.c_str());
   if (FAILED(result)) return stepFailed("the start document could not be opened", result);
-  return true;
+  return {};
 }
 
-Outcome<bool> WebViewHost::applySettings(const WindowSpec& plan) {
+std::expected<void, Failure> WebViewHost::applySettings(const WindowPlan& plan) {
   ComPtr<ICoreWebView2Settings> settings;
   HRESULT result = webView_->get_Settings(settings.out());
   if (FAILED(result) || !settings)
@@ -214,18 +305,21 @@ Outcome<bool> WebViewHost::applySettings(const WindowSpec& plan) {
   };
   for (HRESULT each : results)
     if (FAILED(each)) return stepFailed("the web view's settings could not be applied", each);
-  if (auto keys = settings.query<ICoreWebView2Settings3>())
-    keys->put_AreBrowserAcceleratorKeysEnabled(development);
+  if (auto keys = settings.query<ICoreWebView2Settings3>()) {
+    result = keys->put_AreBrowserAcceleratorKeysEnabled(development);
+    if (FAILED(result)) return stepFailed("the web view's browser keys could not be set", result);
+  }
   if (config.userAgent) {
     if (auto agent = settings.query<ICoreWebView2Settings2>()) {
       const std::wstring text = platform::toWide(*config.userAgent);
-      agent->put_UserAgent(text.c_str());
+      result = agent->put_UserAgent(text.c_str());
+      if (FAILED(result)) return stepFailed("the web view's user agent could not be set", result);
     }
   }
-  return true;
+  return {};
 }
 
-Outcome<bool> WebViewHost::listen() {
+std::expected<void, Failure> WebViewHost::listen() {
   auto onResource = makeHandler<ICoreWebView2WebResourceRequestedEventHandler>(
       [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
         resourceRequested(args);
@@ -256,10 +350,10 @@ Outcome<bool> WebViewHost::listen() {
       });
   result = webView_->add_NewWindowRequested(onNewWindow.get(), &newWindowToken_);
   if (FAILED(result)) return stepFailed("the web view's new windows could not be held", result);
-  return true;
+  return {};
 }
 
-Outcome<bool> WebViewHost::addScripts(const WindowSpec& plan) {
+std::expected<void, Failure> WebViewHost::addScripts(const WindowPlan& plan) {
   // The bridge, the fallback channel's end (this web view has no script world of the shell's own,
   // so the relay guards itself), and the drag region.
   const std::string* scripts[] = {&plan.bridgeScript, &plan.channelRelayScript,
@@ -277,10 +371,11 @@ Outcome<bool> WebViewHost::addScripts(const WindowSpec& plan) {
   }
   // All must be in place before the first document is created.
   if (!pumpUntil([&] { return added->size() == std::size(scripts); }))
-    return Failure{"the message loop ended while the shell's scripts were being added"};
+    return failed(FailureCode::LoopEnded,
+                  "the message loop ended while the shell's scripts were being added");
   for (HRESULT result : *added)
     if (FAILED(result)) return stepFailed("the shell's scripts could not be added", result);
-  return true;
+  return {};
 }
 
 void WebViewHost::fitToWindow() {
@@ -374,7 +469,7 @@ void WebViewHost::resourceRequested(ICoreWebView2WebResourceRequestedEventArgs* 
       return;
     }
     case InterceptedRoute::Kind::PageRequest:
-      pageRequest(held, request.get(), std::move(route.command));
+      pageRequest(held, request.get(), verb, address);
       return;
     case InterceptedRoute::Kind::Preflight: {
       // The control asks before the bridge's POST; only the window's own document may send it.
@@ -383,10 +478,8 @@ void WebViewHost::resourceRequested(ICoreWebView2WebResourceRequestedEventArgs* 
       return;
     }
     case InterceptedRoute::Kind::NotServed:
-      events_.unreadableRequest(verb == "POST"
-                                    ? "an IPC request, as its address names no readable command"
-                                    : "an IPC request, as it is not a POST");
-      setResponse(environment_.get(), args, kUnansweredStatus, {}, nullptr);
+      // The core names why in its diagnostic and drops it.
+      pageRequest(held, request.get(), verb, address);
       return;
     case InterceptedRoute::Kind::Elsewhere:
       return;
@@ -394,77 +487,63 @@ void WebViewHost::resourceRequested(ICoreWebView2WebResourceRequestedEventArgs* 
 }
 
 void WebViewHost::pageRequest(const ComPtr<ICoreWebView2WebResourceRequestedEventArgs>& args,
-                              ICoreWebView2WebResourceRequest* request, std::string command) {
-  WireCall call;
-  call.command = std::move(command);
+                              ICoreWebView2WebResourceRequest* request, std::string_view method,
+                              std::string_view address) {
+  std::optional<std::string> key;
   std::string sender;
   ComPtr<ICoreWebView2HttpRequestHeaders> headers;
   if (SUCCEEDED(request->get_Headers(headers.out())) && headers) {
-    call.key = header(headers.get(), kKeyHeader);
+    key = header(headers.get(), kKeyHeader);
     // Set by the engine for the document that made the request; no page can write it.
     sender = header(headers.get(), "Origin").value_or("");
   }
-  // The key is judged first: a request without the right one is dropped before its body is read.
-  if (!events_.admitsKey(call)) {
-    setResponse(environment_.get(), args.get(), kUnansweredStatus, {}, nullptr);
-    return;
-  }
-
-  ComPtr<IStream> body;
-  if (SUCCEEDED(request->get_Content(body.out())) && body) {
-    std::string bytes;
-    switch (readBody(body.get(), bytes)) {
-      case BodyRead::Complete:
-        call.args = std::move(bytes);
-        break;
-      case BodyRead::TooLarge:
-        call.bodyTooLarge = true;
-        break;
-      case BodyRead::Failed:
-        events_.unreadableRequest("the body of an IPC request could not be read");
-        setResponse(environment_.get(), args.get(), kUnansweredStatus, {}, nullptr);
-        return;
-    }
-  }
-
   // Judged by the document the window shows now; the core drops the request unless that is the
   // document which sent it.
-  PageSender from{documentAddress(), std::move(sender)};
-  const std::string allowed = url::originTextOf(from.document);
-  DeferredRequest deferred(environment_, args);
-  if (!deferred.open()) {
-    setResponse(environment_.get(), args.get(), kUnansweredStatus, {}, nullptr);
-    return;
-  }
-  events_.pageRequested(id_, std::move(call), std::move(from),
-                        std::make_unique<WebViewPageReply>(std::move(deferred), allowed));
+  events_.pageRequested(
+      id_, PageRoute::Ipc, ipcRequestHead(method, address, std::move(key), std::move(sender)),
+      std::make_unique<InterceptedIncoming>(
+          environment_, args, ComPtr<ICoreWebView2WebResourceRequest>::retain(request),
+          documentAddress()));
 }
 
 void WebViewHost::messageReceived(ICoreWebView2WebMessageReceivedEventArgs* args) {
   LPWSTR json = nullptr;
   LPWSTR source = nullptr;
-  if (FAILED(args->get_WebMessageAsJson(&json))) return;
-  const std::string message = takeString(json);
+  if (FAILED(args->get_WebMessageAsJson(&json)) || !json) return;
+  // Judged by its length before it is converted or parsed: one unit is at least one byte.
+  const std::size_t units = wcslen(json);
+  std::string message;
+  if (units <= kMaxRequestBody + kChannelMessageHead) {
+    message = takeString(json);
+  } else {
+    CoTaskMemFree(json);
+  }
   args->get_Source(&source);
+  // The control's word on the sender counts, never the message's own.
   std::string sender = takeString(source);
 
-  auto call = parseChannelMessage(message);
-  auto id = channelRequestId(message);
-  if (!call || !id) {
-    events_.unreadableRequest("a channel message, as it is no request of the bridge");
-    return;
+  RequestHead head;
+  head.sender = std::move(sender);
+  std::optional<WireCall> call;
+  std::optional<std::string> id;
+  if (message.empty()) {
+    head.unreadable = "it is larger than " + std::to_string(kMaxRequestBody) + " bytes";
+  } else {
+    call = parseChannelMessage(message);
+    id = channelRequestId(message);
+    if (!call || !id) head.unreadable = "it is no request of the bridge";
   }
-  if (call->args.size() > kMaxRequestBody) {
-    call->args.clear();
-    call->bodyTooLarge = true;
+  std::string body;
+  if (call && id) {
+    head.command = std::move(call->command);
+    head.key = std::move(call->key);
+    body = std::move(call->args);
   }
-  // Left unanswered: its promise in the page stays pending until the document goes.
-  if (!events_.admitsKey(*call)) return;
-  // The control's word on the sender counts, never the message's own.
-  call->senderDocument.reset();
-  PageSender from{documentAddress(), std::move(sender)};
-  events_.pageRequested(id_, std::move(*call), std::move(from),
-                        std::make_unique<ChannelPageReply>(webView_, std::move(*id)));
+  // A dropped message is left unanswered: its promise in the page stays pending until the
+  // document goes.
+  events_.pageRequested(id_, PageRoute::Channel, std::move(head),
+                        std::make_unique<ChannelIncoming>(webView_, id.value_or(""),
+                                                          std::move(body), documentAddress()));
 }
 
 namespace {
@@ -486,21 +565,20 @@ class WebViewContent final : public WindowContent {
 
 }  // namespace
 
-Outcome<bool> attachWebView(MainWindow& window, const WindowSpec& plan, const InstalledRuntime&,
-                            ShellEvents& events) {
+std::expected<void, Failure> attachWebView(MainWindow& window, const WindowPlan& plan,
+                                           const WebViewRuntime& runtime, ShellEvents& events) {
   // The control lives in the main thread's single-threaded apartment. Kept for the process's life.
   const HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   if (FAILED(apartment))
-    return Failure{"the main thread could not join a COM apartment: " + describeHresult(apartment)};
-  auto create = findWebViewLoader();
-  if (!create.ok()) return Failure{create.error().reason};
-  auto host = WebViewHost::create(create.value(), window.handle(), window.id(), plan, events);
-  if (!host.ok()) return Failure{host.error().reason};
+    return failed(FailureCode::WebViewUnavailable,
+                  "the main thread could not join a COM apartment: " + describeHresult(apartment));
+  auto host = WebViewHost::create(runtime, window.handle(), window.id(), plan, events);
+  if (!host.has_value()) return std::unexpected(host.error());
   auto frame = ResizeFrame::create(window, plan.config->resizable);
-  if (!frame.ok()) return Failure{frame.error().reason};
+  if (!frame.has_value()) return std::unexpected(frame.error());
   window.attach(
       std::make_unique<WebViewContent>(std::move(host.value()), std::move(frame.value())));
-  return true;
+  return {};
 }
 
 }  // namespace mirzu::shell::win32

@@ -19,13 +19,14 @@ namespace mirzu::shell::win32 {
 // through the shell's events, and is closed with the window.
 class WebViewHost final : public WindowContent {
  public:
-  // Makes the control for `window` from the runtime's loader entry point `create`: the
+  // Makes the control for `window` from the installed `runtime`: the
   // environment on the profile folder, the controller, its settings, the request filters and the
   // two scripts, then the first navigation. The window's thread pumps its messages meanwhile, as
   // the control completes each step from the message loop. A failure says which step gave up.
-  static Outcome<std::unique_ptr<WebViewHost>> create(api::CreateEnvironmentWithOptions create,
-                                                      HWND window, WindowId id,
-                                                      const WindowSpec& plan, ShellEvents& events);
+  static std::expected<std::unique_ptr<WebViewHost>, Failure> create(const WebViewRuntime& runtime,
+                                                                     HWND window, WindowId id,
+                                                                     const WindowPlan& plan,
+                                                                     ShellEvents& events);
   ~WebViewHost() override;
   WebViewHost(const WebViewHost&) = delete;
   WebViewHost& operator=(const WebViewHost&) = delete;
@@ -40,10 +41,10 @@ class WebViewHost final : public WindowContent {
   WebViewHost(HWND window, WindowId id, ShellEvents& events)
       : window_(window), id_(id), events_(events) {}
 
-  Outcome<bool> setUp(api::CreateEnvironmentWithOptions create, const WindowSpec& plan);
-  Outcome<bool> applySettings(const WindowSpec& plan);
-  Outcome<bool> listen();
-  Outcome<bool> addScripts(const WindowSpec& plan);
+  std::expected<void, Failure> setUp(const WebViewRuntime& runtime, const WindowPlan& plan);
+  std::expected<void, Failure> applySettings(const WindowPlan& plan);
+  std::expected<void, Failure> listen();
+  std::expected<void, Failure> addScripts(const WindowPlan& plan);
   void closeControl();
   void fitToWindow();
   // The address of the window's top document now, as the control knows it.
@@ -51,7 +52,8 @@ class WebViewHost final : public WindowContent {
 
   void resourceRequested(api::ICoreWebView2WebResourceRequestedEventArgs* args);
   void pageRequest(const ComPtr<api::ICoreWebView2WebResourceRequestedEventArgs>& args,
-                   api::ICoreWebView2WebResourceRequest* request, std::string command);
+                   api::ICoreWebView2WebResourceRequest* request, std::string_view method,
+                   std::string_view address);
   void messageReceived(api::ICoreWebView2WebMessageReceivedEventArgs* args);
 
   HWND window_;
@@ -77,7 +79,7 @@ std::string forTopDocumentOnly(const std::string& script);
 // window exists and the runtime has been found, before the window is shown. It makes the web
 // view fill the window, serves the asset origin and page requests through `events`, and keeps
 // whatever it makes alive as long as the window. A failure ends start-up with its reason.
-Outcome<bool> attachWebView(MainWindow& window, const WindowSpec& plan,
-                            const InstalledRuntime& runtime, ShellEvents& events);
+std::expected<void, Failure> attachWebView(MainWindow& window, const WindowPlan& plan,
+                                           const WebViewRuntime& runtime, ShellEvents& events);
 
 }  // namespace mirzu::shell::win32

@@ -7,32 +7,38 @@ namespace mirzu::e2e {
 
 Profile::Profile() {
   std::filesystem::create_directories(home());
+  std::filesystem::create_directories(runtime());
+  std::filesystem::permissions(runtime(), std::filesystem::perms::owner_all);
 }
 
 std::filesystem::path Profile::nextLogFile() {
   return folder_.path() / ("app-" + std::to_string(++runs_) + ".log");
 }
 
-Environment Profile::environment(const std::string& display) const {
+Environment Profile::environment(const Desktop& desktop) const {
+  return desktop.appEnvironment(environment());
+}
+
+Environment Profile::environment() const {
   Environment environment = Environment::inherited();
-  environment.set("DISPLAY", display)
+  environment.unset("DISPLAY")
       .unset("WAYLAND_DISPLAY")
+      .unset("GDK_BACKEND")
       .set("HOME", home().string())
       .set("XDG_DATA_HOME", data().string())
       .set("XDG_CACHE_HOME", (home() / "cache").string())
-      .set("XDG_CONFIG_HOME", (home() / "config").string());
+      .set("XDG_CONFIG_HOME", (home() / "config").string())
+      .set("XDG_RUNTIME_DIR", runtime().string());
   return environment;
 }
 
 std::string mirzuExecutable() {
   const char* path = std::getenv("MIRZU");
-  if (path == nullptr || *path == '\0')
-    throw std::runtime_error("MIRZU must name the built mirzu executable");
+  if (path == nullptr || *path == '\0') return MIRZU_BUILT_EXECUTABLE;
   return path;
 }
 
-App::App(Profile& profile, const std::string& display)
-    : App(profile, profile.environment(display)) {}
+App::App(Profile& profile, const Desktop& desktop) : App(profile, profile.environment(desktop)) {}
 
 App::App(Profile& profile, Environment environment)
     : App(profile, std::move(environment), mirzuExecutable()) {}
@@ -42,12 +48,11 @@ App::App(Profile& profile, Environment environment, const std::string& executabl
       process_(SpawnRequest{
           .argv = {executable}, .environment = std::move(environment), .outputFile = log_}) {}
 
-Window App::waitWindow(XConnection& x) {
-  Window found = 0;
+WindowId App::waitWindow(Desktop& desktop) {
+  WindowId found = 0;
   const bool shown = waitUntil(
       [&] {
-        const auto windows = x.viewableWindowsNamed("Mirzu", pid());
-        if (!windows.empty()) found = windows.front();
+        found = desktop.findWindow("Mirzu", pid()).value_or(0);
         return found != 0 || !running();
       },
       60s);

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <filesystem>
 #include <string>
 
 #include "child_process.hpp"
+#include "desktop.hpp"
 #include "file_text.hpp"
 #include "temp_dir.hpp"
-#include "x_connection.hpp"
 
 namespace mirzu::e2e {
 
@@ -19,7 +17,12 @@ class Profile {
   Profile();
   std::filesystem::path home() const { return folder_.path() / "home"; }
   std::filesystem::path data() const { return home() / "data"; }
-  Environment environment(const std::string& display) const;
+  // XDG_RUNTIME_DIR: the app's own, owner-only, as a session gives it.
+  std::filesystem::path runtime() const { return folder_.path() / "runtime"; }
+  // HOME and the XDG folders, with no display server named.
+  Environment environment() const;
+  // The same on a display server.
+  Environment environment(const Desktop& desktop) const;
   // A new file for the output of the next run.
   std::filesystem::path nextLogFile();
 
@@ -28,13 +31,13 @@ class Profile {
   int runs_ = 0;
 };
 
-// The path of the built program, from MIRZU.
+// The program under test: MIRZU, else the one this build made.
 std::string mirzuExecutable();
 
 // One run of the app on a display, its standard output and error captured in a file.
 class App {
  public:
-  App(Profile& profile, const std::string& display);
+  App(Profile& profile, const Desktop& desktop);
   App(Profile& profile, Environment environment);
   // The same for another copy of the program, such as an installed one.
   App(Profile& profile, Environment environment, const std::string& executable);
@@ -45,7 +48,7 @@ class App {
   ExitStatus waitExit(milliseconds limit) { return process_.waitExit(limit); }
   std::string output() const { return fileText(log_); }
   // Waits for this process's viewable main window; throws when the app ends first or none comes.
-  Window waitWindow(XConnection& x);
+  WindowId waitWindow(Desktop& desktop);
 
  private:
   std::filesystem::path log_;

@@ -25,7 +25,7 @@ int Desk::homeSplit() const {
   return static_cast<int>(std::lround(width * 0.36));
 }
 
-int darkestIn(XConnection& x, Window window, int left, int top, int width, int height) {
+int darkestIn(Desktop& x, WindowId window, int left, int top, int width, int height) {
   const auto shot = x.shot(window, left, top, width, height);
   return shot ? shot->darkest() : 255;
 }
@@ -45,7 +45,7 @@ bool titleBarPainted(const Shot& crop) {
   return ground * 10 >= all * 6 && ink >= kLeastInk;
 }
 
-void waitForPaint(XConnection& x, Window window) {
+void waitForPaint(Desktop& x, WindowId window) {
   const auto painted = [&] {
     const auto crop = x.shot(window, kNameLeft, kNameTop, kNameWidth, kNameHeight);
     return crop && titleBarPainted(*crop);
@@ -53,7 +53,7 @@ void waitForPaint(XConnection& x, Window window) {
   if (!waitUntil(painted, 60s)) throw std::runtime_error("the page did not paint its title bar");
 }
 
-bool looksDark(XConnection& x, Window window) {
+bool looksDark(Desktop& x, WindowId window) {
   const auto margin = x.shot(window, 550, 40, 1, 1);
   return darkestIn(x, window, 300, 12, 400, 12) < 80 && margin && margin->at(550, 40).red < 0x80;
 }

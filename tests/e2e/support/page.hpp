@@ -1,10 +1,9 @@
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <optional>
 #include <vector>
 
+#include "desktop.hpp"
 #include "x_connection.hpp"
 
 namespace mirzu::e2e {
@@ -37,7 +36,7 @@ struct InkRun {
 };
 
 // The darkest grey level (0..255) in a region of the window; 255 when it cannot be read.
-int darkestIn(XConnection& x, Window window, int left, int top, int width, int height);
+int darkestIn(Desktop& x, WindowId window, int left, int top, int width, int height);
 
 // The title bar's left end, where the app's mark and name are drawn, in window coordinates.
 inline constexpr int kNameLeft = 10, kNameTop = 8, kNameWidth = 120, kNameHeight = 20;
@@ -48,10 +47,10 @@ inline constexpr int kNameLeft = 10, kNameTop = 8, kNameWidth = 120, kNameHeight
 bool titleBarPainted(const Shot& nameCrop);
 
 // Waits until the page has painted its title bar.
-void waitForPaint(XConnection& x, Window window);
+void waitForPaint(Desktop& x, WindowId window);
 
 // The dark theme: dark ink across the title bar's spacer and a dark desk margin.
-bool looksDark(XConnection& x, Window window);
+bool looksDark(Desktop& x, WindowId window);
 
 // Bands of rows in [top, bottom) that hold a pixel with grey level below `inkBelow` within
 // [left, right); bands closer than four rows are one (an "i" and its dot).

@@ -1,52 +1,47 @@
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <memory>
 #include <optional>
 
 #include "app.hpp"
+#include "desktop.hpp"
 #include "page.hpp"
-#include "virtual_display.hpp"
 #include "window_driver.hpp"
-#include "x_connection.hpp"
 
 namespace mirzu::e2e {
 
-// One test's world: its display, its profile folders and its own X connection.
+// One test's world: its display server (the one the run names), its profile folders and its own
+// connection to the server.
 class Session {
  public:
-  explicit Session(VirtualDisplay::WindowManager manager = VirtualDisplay::WindowManager::Openbox)
-      : display_(manager), x_(std::in_place, display_.name()) {}
+  explicit Session(Desktop::Options options = {}) : desktop_(Desktop::start(options)) {}
 
-  VirtualDisplay& display() { return display_; }
+  Desktop& desktop() { return *desktop_; }
   Profile& profile() { return profile_; }
-  XConnection& x() { return *x_; }
+  bool onWayland() const { return desktop_->kind() == Desktop::Kind::Wayland; }
 
   struct Started {
     std::unique_ptr<App> app;
-    Window window = 0;
+    WindowId window = 0;
   };
   // Starts the app and waits for its window; with `painted`, also for the page's first paint.
-  Started start(bool painted = true) {
-    auto app = std::make_unique<App>(profile_, display_.name());
-    const Window window = app->waitWindow(*x_);
-    if (painted) waitForPaintOf(window);
+  Started start(bool painted = true) { return start(environment(), painted); }
+  Started start(Environment environment, bool painted = true) {
+    auto app = std::make_unique<App>(profile_, std::move(environment));
+    const WindowId window = app->waitWindow(*desktop_);
+    if (painted) waitForPaint(*desktop_, window);
     return {std::move(app), window};
   }
-  WindowDriver driver(Window window) { return WindowDriver(*x_, window); }
+  // What the app gets: the profile's folders on this server.
+  Environment environment() const { return profile_.environment(*desktop_); }
+  WindowDriver driver(WindowId window) { return WindowDriver(*desktop_, window); }
 
-  // Closes the test's own connection and then the display: the app alone sees it go.
-  void loseDisplay() {
-    x_.reset();
-    display_.shutDown();
-  }
+  // Closes the test's own connections and then the server: the app alone sees it go.
+  void loseDisplay() { desktop_->shutDown(); }
 
  private:
-  void waitForPaintOf(Window window) { waitForPaint(*x_, window); }
-  VirtualDisplay display_;
+  std::unique_ptr<Desktop> desktop_;
   Profile profile_;
-  std::optional<XConnection> x_;
 };
 
 }  // namespace mirzu::e2e

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <X11/Xlib.h>
-
+#include "desktop.hpp"
 #include "wait.hpp"
 #include "x_connection.hpp"
 
@@ -11,9 +10,9 @@ namespace mirzu::e2e {
 // moment of each gesture, so they follow a window that moved).
 class WindowDriver {
  public:
-  WindowDriver(XConnection& x, Window window) : x_(x), window_(window) {}
+  WindowDriver(Desktop& x, WindowId window) : x_(x), window_(window) {}
 
-  Window window() const { return window_; }
+  WindowId window() const { return window_; }
   // Where the window is now; throws when it is gone.
   Geometry geometry();
   // Waits until the window stands at `expected`; returns whether it did.
@@ -32,8 +31,8 @@ class WindowDriver {
 
  private:
   Point onScreen(Point inWindow);
-  XConnection& x_;
-  Window window_;
+  Desktop& x_;
+  WindowId window_;
 };
 
 }  // namespace mirzu::e2e

@@ -48,30 +48,58 @@ std::string Rgb::hex() const {
   return text;
 }
 
-void Shot::Free::operator()(XImage* image) const {
+namespace {
+
+// The image's pixels as 0xRRGGBB: rows copied whole in the usual 32-bit layout, else pixel by
+// pixel through the masks.
+std::vector<std::uint32_t> pixelsOf(XImage* image) {
+  const auto width = static_cast<std::size_t>(image->width);
+  std::vector<std::uint32_t> pixels(width * static_cast<std::size_t>(image->height));
+  const bool plain = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 &&
+                     image->green_mask == 0xFF00 && image->blue_mask == 0xFF &&
+                     image->byte_order == LSBFirst;
+  for (int y = 0; y < image->height; ++y) {
+    std::uint32_t* row = pixels.data() + static_cast<std::size_t>(y) * width;
+    if (plain) {
+      std::memcpy(row, image->data + std::ptrdiff_t{y} * image->bytes_per_line, width * 4);
+      for (std::size_t x = 0; x < width; ++x) row[x] &= 0xFFFFFF;
+      continue;
+    }
+    for (int x = 0; x < image->width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      auto channel = [pixel](unsigned long mask) -> std::uint32_t {
+        if (mask == 0) return 0;
+        int shift = 0;
+        while (((mask >> shift) & 1UL) == 0) ++shift;
+        return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+      };
+      row[x] = channel(image->red_mask) << 16 | channel(image->green_mask) << 8 |
+               channel(image->blue_mask);
+    }
+  }
+  return pixels;
+}
+
+}  // namespace
+
+Shot::Shot(XImage* image, int left, int top)
+    : left_(left),
+      top_(top),
+      width_(image->width),
+      height_(image->height),
+      pixels_(pixelsOf(image)) {
   XDestroyImage(image);
 }
 
-Shot::Shot(XImage* image, int left, int top) : image_(image), left_(left), top_(top) {}
-
-int Shot::width() const {
-  return image_->width;
-}
-int Shot::height() const {
-  return image_->height;
-}
+Shot::Shot(int left, int top, int width, int height, std::vector<std::uint32_t> pixels)
+    : left_(left), top_(top), width_(width), height_(height), pixels_(std::move(pixels)) {}
 
 Rgb Shot::at(int x, int y) const {
-  const unsigned long pixel = XGetPixel(image_.get(), x - left_, y - top_);
-  auto channel = [pixel](unsigned long mask) {
-    if (mask == 0) return 0;
-    int shift = 0;
-    while (((mask >> shift) & 1UL) == 0) ++shift;
-    const unsigned long value = (pixel & mask) >> shift;
-    const unsigned long maximum = mask >> shift;
-    return static_cast<int>(value * 255 / maximum);
-  };
-  return {channel(image_->red_mask), channel(image_->green_mask), channel(image_->blue_mask)};
+  const std::uint32_t pixel =
+      pixels_[static_cast<std::size_t>(y - top_) * static_cast<std::size_t>(width_) +
+              static_cast<std::size_t>(x - left_)];
+  return {static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
+          static_cast<int>(pixel & 0xFF)};
 }
 
 int Shot::darkest() const {
@@ -84,24 +112,12 @@ int Shot::darkest() const {
 long Shot::differingPixels(const Shot& other) const {
   if (width() != other.width() || height() != other.height()) return long{width()} * height();
   long count = 0;
-  for (int y = 0; y < height(); ++y)
-    for (int x = 0; x < width(); ++x)
-      if (XGetPixel(image_.get(), x, y) != XGetPixel(other.image_.get(), x, y)) ++count;
+  for (std::size_t i = 0; i < pixels_.size(); ++i) count += pixels_[i] != other.pixels_[i] ? 1 : 0;
   return count;
 }
 
 bool Shot::samePixels(const Shot& other) const {
-  const XImage& a = *image_;
-  const XImage& b = *other.image_;
-  if (a.width != b.width || a.height != b.height || a.bits_per_pixel != b.bits_per_pixel)
-    return false;
-  const std::size_t rowBytes = static_cast<std::size_t>(a.width) * a.bits_per_pixel / 8;
-  for (int y = 0; y < a.height; ++y) {
-    if (std::memcmp(a.data + std::ptrdiff_t{y} * a.bytes_per_line,
-                    b.data + std::ptrdiff_t{y} * b.bytes_per_line, rowBytes) != 0)
-      return false;
-  }
-  return true;
+  return width_ == other.width_ && height_ == other.height_ && pixels_ == other.pixels_;
 }
 
 void Shot::writePpm(const std::string& path) const {

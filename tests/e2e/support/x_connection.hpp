@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,32 +35,32 @@ struct Rgb {
   std::string hex() const;
 };
 
-// A copy of part of a window's contents.
+// A copy of part of a window's contents, its pixels as 0xRRGGBB.
 class Shot {
  public:
+  // Takes the image over (and frees it).
   Shot(XImage* image, int left, int top);
+  Shot(int left, int top, int width, int height, std::vector<std::uint32_t> pixels);
   int left() const { return left_; }
   int top() const { return top_; }
-  int width() const;
-  int height() const;
+  int width() const { return width_; }
+  int height() const { return height_; }
   // x and y in the window's coordinates.
   Rgb at(int x, int y) const;
   int darkest() const;
   // Counts the pixels that differ from another shot of the same size.
   long differingPixels(const Shot& other) const;
-  // Every pixel the same as in another shot of the same size; a byte comparison, fast enough to
-  // run on every sample.
+  // Every pixel the same as in another shot of the same size; fast enough to run on every sample.
   bool samePixels(const Shot& other) const;
   // Writes the shot as a binary PPM, for a person to look at when a test fails.
   void writePpm(const std::string& path) const;
 
  private:
-  struct Free {
-    void operator()(XImage* image) const;
-  };
-  std::unique_ptr<XImage, Free> image_;
   int left_;
   int top_;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint32_t> pixels_;
 };
 
 // A client connection to a display: window lookup, properties, pixels and synthetic input

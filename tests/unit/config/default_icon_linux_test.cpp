@@ -9,7 +9,7 @@
 namespace mirzu::config {
 namespace {
 
-using platform::Result;
+using platform::SystemError;
 
 TEST(ReadApplicationIcon, WorksOverThisPlatformsIconFiles) {
   using mirzu::testing::Bgra;
@@ -22,18 +22,18 @@ TEST(ReadApplicationIcon, WorksOverThisPlatformsIconFiles) {
 
   const platform::IconGroupResource oldStyleGroup[] = {
       {platform::kApplicationIconResource, oldStyle}};
-  const Result<RgbaImage> icon =
+  const std::expected<RgbaImage, SystemError> icon =
       readApplicationIcon(*platform::makeEmbeddedIconSystem(oldStyleGroup, 32));
-  ASSERT_TRUE(icon.ok()) << icon.error().message;
+  ASSERT_TRUE(icon.has_value()) << icon.error().message;
   EXPECT_EQ(icon.value().pixels[(2 * 32 + 2) * 4 + 3], 0);
   EXPECT_EQ(icon.value().pixels[(20 * 32 + 2) * 4 + 3], 255);
   EXPECT_EQ(icon.value().pixels[(20 * 32 + 2) * 4], 30);
 
   const platform::IconGroupResource monochromeGroup[] = {
       {platform::kApplicationIconResource, monochrome}};
-  const Result<RgbaImage> none =
+  const std::expected<RgbaImage, SystemError> none =
       readApplicationIcon(*platform::makeEmbeddedIconSystem(monochromeGroup, 32));
-  ASSERT_FALSE(none.ok());
+  ASSERT_FALSE(none.has_value());
   EXPECT_EQ(none.error().code, 0x80070032u);
 }
 

@@ -10,7 +10,6 @@
 namespace mirzu::config {
 namespace {
 
-using platform::Result;
 using platform::SystemError;
 
 // What the fake system has and how it misbehaves. `live` counts the handles not yet released.
@@ -59,8 +58,8 @@ class FakeBitmap final : public platform::Bitmap, Handle {
 class FakeIcon final : public platform::Icon, Handle {
  public:
   using Handle::Handle;
-  Result<platform::IconParts> parts() const override {
-    if (spec_.partsFail) return SystemError{0x80004005, "no icon info"};
+  std::expected<platform::IconParts, SystemError> parts() const override {
+    if (spec_.partsFail) return std::unexpected(SystemError{0x80004005, "no icon info"});
     platform::IconParts parts;
     if (spec_.colour)
       parts.colour = std::make_unique<FakeBitmap>(spec_, *spec_.colour, spec_.colourLines);
@@ -72,12 +71,12 @@ class FakeIcon final : public platform::Icon, Handle {
 class FakeModule final : public platform::Module, Handle {
  public:
   using Handle::Handle;
-  Result<std::unique_ptr<platform::Icon>> loadIcon(std::uint16_t id, int width,
-                                                   int height) const override {
+  std::expected<std::unique_ptr<platform::Icon>, SystemError> loadIcon(std::uint16_t id, int width,
+                                                                       int height) const override {
     spec_.requestedResource = id;
     spec_.requestedWidth = width;
     spec_.requestedHeight = height;
-    if (spec_.noResource) return SystemError{0x80070716, "no such resource"};
+    if (spec_.noResource) return std::unexpected(SystemError{0x80070716, "no such resource"});
     return std::unique_ptr<platform::Icon>(std::make_unique<FakeIcon>(spec_));
   }
 };
@@ -86,8 +85,8 @@ class FakeSystem final : public platform::IconSystem {
  public:
   explicit FakeSystem(const FakeSpec& fakes) : spec_(fakes) {}
   int metric(platform::SystemMetric) const override { return spec_.metric; }
-  Result<std::unique_ptr<platform::Module>> ownModule() const override {
-    if (spec_.noModule) return SystemError{0x8007007E, "no module"};
+  std::expected<std::unique_ptr<platform::Module>, SystemError> ownModule() const override {
+    if (spec_.noModule) return std::unexpected(SystemError{0x8007007E, "no module"});
     return std::unique_ptr<platform::Module>(std::make_unique<FakeModule>(spec_));
   }
 
@@ -112,8 +111,8 @@ FakeSpec opaqueIcon() {
 TEST(ReadApplicationIcon, ReadsThirtyTwoSquareAsRgbaAndReleasesEverything) {
   FakeSpec fakes = opaqueIcon();
   (*fakes.colour)[4 * 5 + 3] = 128;  // one half-transparent pixel keeps its alpha
-  const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(fakes));
-  ASSERT_TRUE(icon.ok()) << icon.error().message;
+  const std::expected<RgbaImage, SystemError> icon = readApplicationIcon(FakeSystem(fakes));
+  ASSERT_TRUE(icon.has_value()) << icon.error().message;
   EXPECT_EQ(fakes.requestedResource, 32512);
   EXPECT_EQ(fakes.requestedWidth, 32);
   EXPECT_EQ(fakes.requestedHeight, 32);
@@ -131,15 +130,15 @@ TEST(ReadApplicationIcon, AsksForThirtyTwoWhenTheMetricIsBelowOne) {
   for (int metric : {0, -1}) {
     FakeSpec fakes = opaqueIcon();
     fakes.metric = metric;
-    ASSERT_TRUE(readApplicationIcon(FakeSystem(fakes)).ok());
+    ASSERT_TRUE(readApplicationIcon(FakeSystem(fakes)).has_value());
     EXPECT_EQ(fakes.requestedWidth, 32);
     EXPECT_EQ(fakes.requestedHeight, 32);
   }
   FakeSpec small = opaqueIcon();
   small.metric = 16;
   small.side = 16;
-  const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(small));
-  ASSERT_TRUE(icon.ok());
+  const std::expected<RgbaImage, SystemError> icon = readApplicationIcon(FakeSystem(small));
+  ASSERT_TRUE(icon.has_value());
   EXPECT_EQ(icon.value().width, 16u);
 }
 
@@ -152,8 +151,8 @@ TEST(ReadApplicationIcon, TakesTransparencyFromTheMaskWhenNoPixelHasAlpha) {
     for (std::uint32_t x = 16; x < 32; ++x) fakes.mask[(y * 32 + x) * 4] = 0xFF;
   }
   fakes.mask[(5 * 32 + 20) * 4 + 1] = 0;  // only the first byte counts
-  const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(fakes));
-  ASSERT_TRUE(icon.ok());
+  const std::expected<RgbaImage, SystemError> icon = readApplicationIcon(FakeSystem(fakes));
+  ASSERT_TRUE(icon.has_value());
   const std::vector<std::uint8_t>& pixels = icon.value().pixels;
   EXPECT_EQ(pixels[(5 * 32 + 3) * 4 + 3], 255);
   EXPECT_EQ(pixels[(5 * 32 + 20) * 4 + 3], 0);
@@ -165,8 +164,8 @@ TEST(ReadApplicationIcon, LeavesAlphaAloneWhenAnyPixelHasIt) {
   fakes.colour = filled(32, {10, 20, 30, 0});
   (*fakes.colour)[3] = 1;
   fakes.mask = filled(32, {0, 0, 0, 0});
-  const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(fakes));
-  ASSERT_TRUE(icon.ok());
+  const std::expected<RgbaImage, SystemError> icon = readApplicationIcon(FakeSystem(fakes));
+  ASSERT_TRUE(icon.has_value());
   EXPECT_EQ(icon.value().pixels[3], 1);
   EXPECT_EQ(icon.value().pixels[7], 0);
 }
@@ -196,8 +195,8 @@ TEST(ReadApplicationIcon, FailsWithoutAnIconAndReleasesWhatItHeld) {
   cases.back().fakes.maskLines = 7;
 
   for (Case& c : cases) {
-    const Result<RgbaImage> icon = readApplicationIcon(FakeSystem(c.fakes));
-    ASSERT_FALSE(icon.ok()) << c.what;
+    const std::expected<RgbaImage, SystemError> icon = readApplicationIcon(FakeSystem(c.fakes));
+    ASSERT_FALSE(icon.has_value()) << c.what;
     EXPECT_EQ(icon.error().code, c.code) << c.what;
     EXPECT_EQ(icon.error().message, c.message) << c.what;
     EXPECT_EQ(c.fakes.live, 0) << c.what;

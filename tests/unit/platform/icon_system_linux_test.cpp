@@ -26,11 +26,11 @@ TEST(EmbeddedIconSystem, LoadsTheApplicationIconAtThirtyTwoPixels) {
   EXPECT_EQ(system->metric(SystemMetric::IconWidth), 32);
   EXPECT_EQ(system->metric(SystemMetric::IconHeight), 32);
   auto module = system->ownModule();
-  ASSERT_TRUE(module.ok());
+  ASSERT_TRUE(module.has_value());
   auto icon = module.value()->loadIcon(kApplicationIconResource, 32, 32);
-  ASSERT_TRUE(icon.ok()) << icon.error().message;
+  ASSERT_TRUE(icon.has_value()) << icon.error().message;
   auto parts = icon.value()->parts();
-  ASSERT_TRUE(parts.ok());
+  ASSERT_TRUE(parts.has_value());
   ASSERT_TRUE(parts.value().colour);
   ASSERT_TRUE(parts.value().mask);
 
@@ -46,12 +46,12 @@ TEST(EmbeddedIconSystem, LoadsTheApplicationIconAtThirtyTwoPixels) {
 
 TEST(EmbeddedIconSystem, ScalesTheNearestLargerImage) {
   auto module = makeIconSystem()->ownModule();
-  ASSERT_TRUE(module.ok());
+  ASSERT_TRUE(module.has_value());
   for (int side : {20, 40, 100, 512}) {
     auto icon = module.value()->loadIcon(kApplicationIconResource, side, side);
-    ASSERT_TRUE(icon.ok()) << side;
+    ASSERT_TRUE(icon.has_value()) << side;
     auto parts = icon.value()->parts();
-    ASSERT_TRUE(parts.ok());
+    ASSERT_TRUE(parts.has_value());
     const auto s = static_cast<std::uint32_t>(side);
     const std::vector<std::uint8_t> colour = readAll(*parts.value().colour, s);
     EXPECT_EQ(pixelAt(colour, s, s / 2, s / 2), (Bgra{0xa6, 0x86, 0x3d, 0xff})) << side;
@@ -64,7 +64,7 @@ TEST(EmbeddedIconSystem, ReportsMissingAndDamagedResources) {
       testing::icoFile({{32, 32, std::vector<std::uint8_t>(64, 9)}});
   const IconGroupResource groups[] = {{7, garbage}, {8, badImage}};
   auto module = makeEmbeddedIconSystem(groups, 32)->ownModule();
-  ASSERT_TRUE(module.ok());
+  ASSERT_TRUE(module.has_value());
 
   struct Case {
     std::uint16_t id;
@@ -79,7 +79,7 @@ TEST(EmbeddedIconSystem, ReportsMissingAndDamagedResources) {
   };
   for (const Case& c : cases) {
     auto icon = module.value()->loadIcon(c.id, c.side, c.side);
-    ASSERT_FALSE(icon.ok()) << c.id;
+    ASSERT_FALSE(icon.has_value()) << c.id;
     EXPECT_EQ(icon.error().code, c.code) << c.id << ": " << icon.error().message;
   }
 }
@@ -95,7 +95,7 @@ TEST(EmbeddedIconSystem, KeepsBitmapIconsAsTheirTwoParts) {
   auto module = makeEmbeddedIconSystem(groups, 32)->ownModule();
 
   auto colourIcon = module.value()->loadIcon(1, 32, 32);
-  ASSERT_TRUE(colourIcon.ok());
+  ASSERT_TRUE(colourIcon.has_value());
   auto colourParts = colourIcon.value()->parts();
   ASSERT_TRUE(colourParts.value().colour);
   EXPECT_EQ(pixelAt(readAll(*colourParts.value().colour, 32), 32, 20, 5), (Bgra{10, 20, 30, 0}));
@@ -104,7 +104,7 @@ TEST(EmbeddedIconSystem, KeepsBitmapIconsAsTheirTwoParts) {
   EXPECT_EQ(pixelAt(mask, 32, 20, 3)[0], 0x00);
 
   auto monochromeIcon = module.value()->loadIcon(2, 32, 32);
-  ASSERT_TRUE(monochromeIcon.ok());
+  ASSERT_TRUE(monochromeIcon.has_value());
   auto monochromeParts = monochromeIcon.value()->parts();
   EXPECT_FALSE(monochromeParts.value().colour);
   EXPECT_TRUE(monochromeParts.value().mask);
@@ -112,7 +112,7 @@ TEST(EmbeddedIconSystem, KeepsBitmapIconsAsTheirTwoParts) {
 
 TEST(EmbeddedIconSystem, CopiesNoMoreScanLinesThanTheBitmapHas) {
   auto icon = makeIconSystem()->ownModule().value()->loadIcon(kApplicationIconResource, 16, 16);
-  ASSERT_TRUE(icon.ok());
+  ASSERT_TRUE(icon.has_value());
   auto parts = icon.value()->parts();
   std::vector<std::uint8_t> pixels(16 * 32 * 4, 0);
   EXPECT_EQ(parts.value().colour->readTopDown32(16, 32, pixels), 16u);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "fake_engine.hpp"
 #include "permissions/grant_table.hpp"
 #include "shell/address.hpp"
 
@@ -39,8 +40,8 @@ class FakeBackend : public Backend {
  public:
   explicit FakeBackend(ShellEvents& events) : events(events) {}
 
-  Outcome<WindowId> createWindow(const WindowSpec& plan) override {
-    if (failCreation) return Failure{"no web view today"};
+  std::expected<WindowId, Failure> createWindow(const WindowPlan& plan) override {
+    if (failCreation) return failed(FailureCode::WebViewUnavailable, "no web view today");
     specs.push_back(plan);
     const WindowId id = static_cast<WindowId>(specs.size());
     windows[id] = std::make_unique<FakeWindow>([this, id] {
@@ -86,7 +87,7 @@ class FakeBackend : public Backend {
 
   ShellEvents& events;
   bool failCreation = false;
-  std::vector<WindowSpec> specs;
+  std::vector<WindowPlan> specs;
   std::map<WindowId, std::unique_ptr<FakeWindow>> windows;
   std::thread::id loopThread;
   std::mutex mutex;
@@ -108,20 +109,9 @@ class FakeAssetRequest : public AssetRequest {
   std::function<void(assets::HttpResponse)> done_;
 };
 
-struct ReplyLog {
-  std::vector<WireAnswer> answers;
-  int abandoned = 0;
-};
-
-class FakeReply : public PageReply {
- public:
-  explicit FakeReply(ReplyLog& log) : log_(log) {}
-  void answer(const WireAnswer& answer) override { log_.answers.push_back(answer); }
-  void abandon() override { ++log_.abandoned; }
-
- private:
-  ReplyLog& log_;
-};
+using testing::EngineLog;
+using testing::FakeIncoming;
+using testing::ReplyLog;
 
 config::Context testContext() {
   config::Context context;
@@ -143,7 +133,8 @@ class AppTest : public ::testing::Test {
  protected:
   void build() {
     AppOptions options;
-    options.backend = [this](ShellEvents& events) -> Outcome<std::unique_ptr<Backend>> {
+    options.backend =
+        [this](ShellEvents& events) -> std::expected<std::unique_ptr<Backend>, Failure> {
       auto backend = std::make_unique<FakeBackend>(events);
       backend_ = backend.get();
       backend->failCreation = failCreation_;
@@ -157,7 +148,7 @@ class AppTest : public ::testing::Test {
     options.profile = ProfileFolders{"/profile/data", "/profile/cache", false};
     options.workers = 2;
     auto built = App::build(Builder(kKey), testContext(), std::move(options));
-    ASSERT_TRUE(built.ok());
+    ASSERT_TRUE(built.has_value());
     app_ = std::move(built.value());
   }
 
@@ -165,12 +156,9 @@ class AppTest : public ::testing::Test {
   void sendPage(std::optional<std::string> key, std::string command, std::string args,
                 std::string document = std::string(kAssetOrigin) + "/index.html") {
     backend_->postToMain([this, key, command, args, document] {
-      WireCall call;
-      call.key = key;
-      call.command = command;
-      call.args = args;
-      backend_->events.pageRequested(1, std::move(call), PageSender{document, document},
-                                     std::make_unique<FakeReply>(replies_));
+      backend_->events.pageRequested(
+          1, PageRoute::Ipc, RequestHead{command, key, document, {}},
+          std::make_unique<FakeIncoming>(replies_, engine_, args, document));
     });
   }
   void closeMain() {
@@ -183,6 +171,7 @@ class AppTest : public ::testing::Test {
   std::optional<std::string> setupFailure_;
   std::vector<std::string> diagnostics_;
   ReplyLog replies_;
+  EngineLog engine_;
 };
 
 TEST_F(AppTest, CreatesTheConfiguredWindowsWithTheirScripts) {
@@ -190,7 +179,7 @@ TEST_F(AppTest, CreatesTheConfiguredWindowsWithTheirScripts) {
   closeMain();
   EXPECT_EQ(app_->run(), 0);
   ASSERT_EQ(backend_->specs.size(), 1u);  // "later" has create = false
-  const WindowSpec& plan = backend_->specs[0];
+  const WindowPlan& plan = backend_->specs[0];
   EXPECT_EQ(plan.config->label, "main");
   EXPECT_EQ(plan.startUrl, std::string(kAssetOrigin) + "/index.html");
   EXPECT_NE(plan.bridgeScript.find(std::string("\"") + kKey + "\""), std::string::npos);
@@ -271,11 +260,12 @@ TEST_F(AppTest, AWindowThatCannotBeMadeFailsTheSetUp) {
 
 TEST(AppBuild, ABackendThatCannotStartFailsTheBuild) {
   AppOptions options;
-  options.backend = [](ShellEvents&) -> Outcome<std::unique_ptr<Backend>> {
-    return Failure{"cannot open display: :99"};
+  options.backend = [](ShellEvents&) -> std::expected<std::unique_ptr<Backend>, Failure> {
+    return failed(FailureCode::DisplayUnavailable, "cannot open display: :99");
   };
   auto built = App::build(Builder(kKey), testContext(), std::move(options));
-  ASSERT_FALSE(built.ok());
+  ASSERT_FALSE(built.has_value());
+  EXPECT_EQ(built.error().code, FailureCode::DisplayUnavailable);
   EXPECT_EQ(built.error().reason, "cannot open display: :99");
 }
 

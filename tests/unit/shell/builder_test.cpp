@@ -16,7 +16,8 @@ std::size_t count(std::string_view text, std::string_view part) {
 
 TEST(Builder, CompletesTheBridgeWithKeyAndLabel) {
   const Builder builder("a.-:+=^!/*?&<>()[]{}");
-  const std::string script = builder.bridgeScriptFor("main");
+  const std::string origins[] = {"mirzu://localhost"};
+  const std::string script = forDocumentsOf(origins, builder.bridgeScriptFor("main"));
   EXPECT_EQ(count(script, "\"a.-:+=^!/*?&<>()[]{}\""), 1u);
   EXPECT_EQ(count(script, "\"main\""), 1u);
   // The page sends its requests to this platform's IPC origin.
@@ -38,6 +39,18 @@ TEST(Builder, ALabelCannotBreakOutOfItsLiteral) {
   const Builder builder("00000000000000000000");
   const std::string script = builder.bridgeScriptFor("x\"; alert(1); \"");
   EXPECT_EQ(count(script, "\"x\\\"; alert(1); \\\"\""), 1u);
+}
+
+TEST(Builder, EveryScriptOfTheShellIsToldTheAppsOrigins) {
+  const Builder builder("00000000000000000000");
+  const std::string origins[] = {"mirzu://localhost", "http://localhost:5173"};
+  for (const std::string_view script :
+       {std::string_view(builder.bridgeScriptFor("main")), builder.dragRegionScript(),
+        std::string_view(builder.channelRelayScript()), firstFrameScript()}) {
+    const std::string filled = forDocumentsOf(origins, script);
+    EXPECT_EQ(count(filled, "\"mirzu://localhost http://localhost:5173\""), 1u) << script;
+    EXPECT_EQ(count(filled, "__MIRZU_"), 0u) << script;
+  }
 }
 
 TEST(InjectedScripts, AreEmbeddedWhole) {

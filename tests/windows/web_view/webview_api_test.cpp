@@ -94,6 +94,22 @@ TEST(WebViewApi, EveryCalledMethodSitsInItsPublishedSlot) {
       {"NewWindowArgs::put_Handled", slotOf(&ICoreWebView2NewWindowRequestedEventArgs::put_Handled),
        6},
       {"handler Invoke", slotOf(&ICoreWebView2WebResourceRequestedEventHandler::Invoke), 3},
+      {"EnvironmentOptions::get_AdditionalBrowserArguments",
+       slotOf(&ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments), 3},
+      {"EnvironmentOptions::put_AdditionalBrowserArguments",
+       slotOf(&ICoreWebView2EnvironmentOptions::put_AdditionalBrowserArguments), 4},
+      {"EnvironmentOptions::get_Language", slotOf(&ICoreWebView2EnvironmentOptions::get_Language),
+       5},
+      {"EnvironmentOptions::put_Language", slotOf(&ICoreWebView2EnvironmentOptions::put_Language),
+       6},
+      {"EnvironmentOptions::get_TargetCompatibleBrowserVersion",
+       slotOf(&ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion), 7},
+      {"EnvironmentOptions::put_TargetCompatibleBrowserVersion",
+       slotOf(&ICoreWebView2EnvironmentOptions::put_TargetCompatibleBrowserVersion), 8},
+      {"EnvironmentOptions::get_AllowSingleSignOnUsingOSPrimaryAccount",
+       slotOf(&ICoreWebView2EnvironmentOptions::get_AllowSingleSignOnUsingOSPrimaryAccount), 9},
+      {"EnvironmentOptions::put_AllowSingleSignOnUsingOSPrimaryAccount",
+       slotOf(&ICoreWebView2EnvironmentOptions::put_AllowSingleSignOnUsingOSPrimaryAccount), 10},
   };
   for (const auto& c : cases) EXPECT_EQ(c.declared, c.published) << c.method;
 }
@@ -128,6 +144,7 @@ TEST(WebViewApi, InterfaceIdsReadAsPublished) {
       {ICoreWebView2WebMessageReceivedEventArgs::iid, L"{0F99A40C-E962-4207-9E92-E3D542EFF849}"},
       {ICoreWebView2NewWindowRequestedEventHandler::iid, L"{D4C185FE-C81C-4989-97AF-2D3FA7AB5651}"},
       {ICoreWebView2NewWindowRequestedEventArgs::iid, L"{34ACB11C-FC37-4418-9132-F9C21D1EAFB9}"},
+      {ICoreWebView2EnvironmentOptions::iid, L"{2FDE08A8-1E9A-4766-8C05-95A9CEB9D1C5}"},
   };
   for (const auto& c : cases) {
     GUID published{};

@@ -1,4 +1,5 @@
-// The Win32 backend with its web view in-process, against the runtime's test double: the real
+// The Win32 backend with its web view in-process, against the runtime's test double installed
+// where the runtime installs its client library and found the way the program finds it: the real
 // Context and assets, the real checks and the real Win32 window, under Wine. The test's own thread
 // plays the web view (requests, messages) while the main thread runs the shell's loop.
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@
 #include "config/context.hpp"
 #include "fake_webview.hpp"
 #include "platform/wide_text_windows.hpp"
-#include "runtime_entry.hpp"
+#include "runtime_layout.hpp"
 #include "shell/address.hpp"
 #include "shell/app.hpp"
 #include "shell/builder.hpp"
@@ -33,8 +34,18 @@ using testing::FakeWebView;
 constexpr char kKey[] = "k3y.of-this:RUN+0123";
 constexpr DWORD kPatience = 20000;  // ms; a guard against a hang, never a pace
 
+// The double's control panel, in the installed copy that the backend loads by the same path.
+FakeWebView* panelOf(const std::wstring& library) {
+  const HMODULE loaded = LoadLibraryW(library.c_str());
+  if (!loaded) return nullptr;
+  void* panel = reinterpret_cast<void*>(GetProcAddress(loaded, kFakeWebViewPanel));
+  return panel ? reinterpret_cast<FakeWebViewPanel>(panel)() : nullptr;
+}
+
+FakeWebView* installedFake = nullptr;
+
 FakeWebView& fake() {
-  return *fakeWebView();
+  return *installedFake;
 }
 
 // Waits for `done`, looking again every few milliseconds; false when it did not come in time.
@@ -76,11 +87,18 @@ std::size_t indexOf(const std::vector<std::string>& lines, const std::string& pr
 
 class WebViewBackendTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { runtime_ = std::make_unique<windows_tests::RuntimeEntry>(); }
-  static void TearDownTestSuite() { runtime_.reset(); }
+  static void SetUpTestSuite() {
+    runtime_ = std::make_unique<windows_tests::RuntimeLayout>(windows_tests::RuntimeInstall{});
+    if (runtime_->ready()) installedFake = panelOf(runtime_->library());
+  }
+  static void TearDownTestSuite() {
+    runtime_.reset();
+    installedFake = nullptr;
+  }
 
   void SetUp() override {
-    ASSERT_TRUE(runtime_->written());
+    ASSERT_TRUE(runtime_->ready()) << runtime_->problem();
+    ASSERT_NE(installedFake, nullptr) << "the installed double has no control panel";
     fake().clear();
   }
 
@@ -102,8 +120,8 @@ class WebViewBackendTest : public ::testing::Test {
     profile_ = options.profile.data;
     auto app = App::build(Builder(kKey), config::generateContext(assets::embeddedAssets()),
                           std::move(options));
-    EXPECT_TRUE(app.ok());
-    return app.ok() ? std::move(app.value()) : nullptr;
+    EXPECT_TRUE(app.has_value());
+    return app.has_value() ? std::move(app.value()) : nullptr;
   }
 
   std::vector<std::string> diagnostics() {
@@ -111,7 +129,7 @@ class WebViewBackendTest : public ::testing::Test {
     return diagnostics_;
   }
 
-  static inline std::unique_ptr<windows_tests::RuntimeEntry> runtime_;
+  static inline std::unique_ptr<windows_tests::RuntimeLayout> runtime_;
   std::vector<std::string> failures_;
   std::string profile_;
   std::mutex diagnosticsLock_;
@@ -145,19 +163,23 @@ FakeAnswer pageRequest(const std::string& command, const std::string& key,
 TEST_F(WebViewBackendTest, AFailedEnvironmentOrControllerEndsStartUpWithTheResultDescribed) {
   struct Case {
     const char* step;
-    void (FakeWebView::*fail)(HRESULT);
+    std::function<void(HRESULT)> fail;
     HRESULT result;
     const char* code;
   };
   const Case cases[] = {
-      {"environment", &FakeWebView::failEnvironment, E_ACCESSDENIED, "0x80070005"},
-      {"controller", &FakeWebView::failController, E_FAIL, "0x80004005"},
+      {"environment", [](HRESULT r) { fake().failEnvironment(r); }, E_ACCESSDENIED, "0x80070005"},
+      {"controller", [](HRESULT r) { fake().failController(r); }, E_FAIL, "0x80004005"},
+      {"background colour", [](HRESULT r) { fake().failSetting("background", r); }, E_INVALIDARG,
+       "0x80070057"},
+      {"browser keys", [](HRESULT r) { fake().failSetting("browser-keys", r); }, E_FAIL,
+       "0x80004005"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.step);
     fake().clear();
     failures_.clear();
-    (fake().*c.fail)(c.result);
+    c.fail(c.result);
     auto app = buildApp();
     ASSERT_TRUE(app);
     EXPECT_EQ(app->run(), 3);
@@ -186,7 +208,7 @@ TEST_F(WebViewBackendTest, AProfileForThisRunOnlyIsAFolderOfItsOwnRemovedWithThe
     const std::string first = fake().log().front();
     const std::string prefix = "environment folder=";
     EXPECT_EQ(first.rfind(prefix, 0), 0u);
-    const std::string path = first.substr(prefix.size(), first.find(" browser=") - prefix.size());
+    const std::string path = first.substr(prefix.size(), first.find(" check=") - prefix.size());
     EXPECT_NE(path, profile_);
     folder = platform::toWide(path);
     EXPECT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << path;
@@ -223,7 +245,11 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
 
     // Set up in order: everything the first document needs is in place before it is asked for.
     const auto log = fake().log();
-    EXPECT_EQ(log.front(), "environment folder=" + profile_ + " browser= options=none");
+    // The runtime's entry point: with the running-instance check, the installed runtime, the
+    // profile folder and our options.
+    EXPECT_EQ(log.front(), "environment folder=" + profile_ +
+                               " check=1 kind=0 options=arguments=\"\" language=\"\" "
+                               "version=\"86.0.616.0\" sso=0 other=refused");
     const std::size_t navigation = indexOf(log, "navigate ");
     EXPECT_EQ(log[navigation], "navigate " + start);
     EXPECT_EQ(countOf(log, "navigate "), 1u);

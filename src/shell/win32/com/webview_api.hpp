@@ -8,7 +8,8 @@
 //
 // The order of each interface is that of the first published release that has it; an interface is
 // never changed after release (later versions add a new interface with a number), so the release
-// named beside each one is where its order comes from.
+// named beside each one is where its order comes from. The unnumbered interfaces are those of the
+// 1.0 line's first release, 1.0.622.22, whose interface ids they carry.
 
 #include <objidl.h>
 #include <windows.h>
@@ -37,14 +38,14 @@ struct ICoreWebView2;
 struct ICoreWebView2Controller;
 struct ICoreWebView2Environment;
 
-// ICoreWebView2Deferral, release 0.9.430.
+// ICoreWebView2Deferral, release 1.0.622.22.
 struct ICoreWebView2Deferral : IUnknown {
   static constexpr GUID iid{
       0xc10e7f7b, 0xb585, 0x46f0, {0xa6, 0x23, 0x8b, 0xef, 0xbf, 0x3e, 0x4e, 0xe0}};
   virtual HRESULT STDMETHODCALLTYPE Complete() = 0;  // 3
 };
 
-// ICoreWebView2HttpRequestHeaders, release 0.9.430.
+// ICoreWebView2HttpRequestHeaders, release 1.0.622.22.
 struct ICoreWebView2HttpRequestHeaders : IUnknown {
   static constexpr GUID iid{
       0xe86cac0e, 0x5523, 0x465c, {0xb5, 0x36, 0x8f, 0xb9, 0xfc, 0x8c, 0x8c, 0x60}};
@@ -52,7 +53,7 @@ struct ICoreWebView2HttpRequestHeaders : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) = 0;  // 3
 };
 
-// ICoreWebView2WebResourceRequest, release 0.9.430.
+// ICoreWebView2WebResourceRequest, release 1.0.622.22.
 struct ICoreWebView2WebResourceRequest : IUnknown {
   static constexpr GUID iid{
       0x97055cd4, 0x512c, 0x4264, {0x8b, 0x5f, 0xe3, 0xf4, 0x46, 0xce, 0xa6, 0xa5}};
@@ -65,14 +66,14 @@ struct ICoreWebView2WebResourceRequest : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** out) = 0;  // 9
 };
 
-// ICoreWebView2WebResourceResponse, release 0.9.430. Made by the environment and handed back
+// ICoreWebView2WebResourceResponse, release 1.0.622.22. Made by the environment and handed back
 // whole; none of its own methods is called.
 struct ICoreWebView2WebResourceResponse : IUnknown {
   static constexpr GUID iid{
       0xaafcc94f, 0xfa27, 0x48fd, {0x97, 0xdf, 0x83, 0x0e, 0xf7, 0x5a, 0xae, 0xc9}};
 };
 
-// ICoreWebView2WebResourceRequestedEventArgs, release 0.9.430.
+// ICoreWebView2WebResourceRequestedEventArgs, release 1.0.622.22.
 struct ICoreWebView2WebResourceRequestedEventArgs : IUnknown {
   static constexpr GUID iid{
       0x453e667f, 0x12c7, 0x49d4, {0xbe, 0x6d, 0xdd, 0xbe, 0x79, 0x56, 0xf5, 0x7a}};
@@ -84,7 +85,7 @@ struct ICoreWebView2WebResourceRequestedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) = 0;  // 6
 };
 
-// ICoreWebView2WebMessageReceivedEventArgs, release 0.9.430.
+// ICoreWebView2WebMessageReceivedEventArgs, release 1.0.622.22.
 struct ICoreWebView2WebMessageReceivedEventArgs : IUnknown {
   static constexpr GUID iid{
       0x0f99a40c, 0xe962, 0x4207, {0x9e, 0x92, 0xe3, 0xd5, 0x42, 0xef, 0xf8, 0x49}};
@@ -93,7 +94,7 @@ struct ICoreWebView2WebMessageReceivedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_WebMessageAsJson(LPWSTR* json) = 0;  // 4
 };
 
-// ICoreWebView2NewWindowRequestedEventArgs, release 0.9.430.
+// ICoreWebView2NewWindowRequestedEventArgs, release 1.0.622.22.
 struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
   static constexpr GUID iid{
       0x34acb11c, 0xfc37, 0x4418, {0x91, 0x32, 0xf9, 0xc2, 0x1d, 0x1e, 0xaf, 0xb9}};
@@ -103,7 +104,7 @@ struct ICoreWebView2NewWindowRequestedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;  // 6
 };
 
-// The completion and event handlers, each one Invoke after IUnknown; all release 0.9.430.
+// The completion and event handlers, each one Invoke after IUnknown; all release 1.0.622.22.
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : IUnknown {
   static constexpr GUID iid{
       0x4e8a3389, 0xc9d8, 0x4bd2, {0xb6, 0xb5, 0x12, 0x4f, 0xee, 0x6c, 0xc1, 0x4d}};
@@ -143,7 +144,7 @@ struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
                                            ICoreWebView2NewWindowRequestedEventArgs* args) = 0;
 };
 
-// ICoreWebView2Settings, release 0.9.430.
+// ICoreWebView2Settings, release 1.0.622.22.
 struct ICoreWebView2Settings : IUnknown {
   static constexpr GUID iid{
       0xe562e4f0, 0xd7fa, 0x43ac, {0x8d, 0x71, 0xc0, 0x51, 0x50, 0x49, 0x9f, 0x00}};
@@ -183,7 +184,7 @@ struct ICoreWebView2Settings3 : ICoreWebView2Settings2 {
   virtual HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL enabled) = 0;  // 24
 };
 
-// ICoreWebView2, release 0.9.430.
+// ICoreWebView2, release 1.0.622.22.
 struct ICoreWebView2 : IUnknown {
   static constexpr GUID iid{
       0x76eceacb, 0x0462, 0x4d94, {0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e}};
@@ -252,7 +253,7 @@ struct ICoreWebView2 : IUnknown {
                                 ResourceContext context) = 0;  // 57
 };
 
-// ICoreWebView2Controller, release 0.9.430.
+// ICoreWebView2Controller, release 1.0.622.22.
 struct ICoreWebView2Controller : IUnknown {
   static constexpr GUID iid{
       0x4d00c0d1, 0x9434, 0x4eb6, {0x80, 0x78, 0x86, 0x97, 0xa5, 0x60, 0x33, 0x4f}};
@@ -289,7 +290,7 @@ struct ICoreWebView2Controller2 : ICoreWebView2Controller {
   virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(Color colour) = 0;  // 27
 };
 
-// ICoreWebView2Environment, release 0.9.430.
+// ICoreWebView2Environment, release 1.0.622.22.
 struct ICoreWebView2Environment : IUnknown {
   static constexpr GUID iid{
       0xb96d755e, 0x0319, 0x4e92, {0xa2, 0x96, 0x23, 0x43, 0x6f, 0x46, 0xa1, 0xfc}};
@@ -301,12 +302,36 @@ struct ICoreWebView2Environment : IUnknown {
                             ICoreWebView2WebResourceResponse** response) = 0;  // 4
 };
 
-// The loader's one entry point, resolved at run time from the loader library beside the
-// executable. Options may be null; the handler is called on the calling thread's message loop.
-using CreateEnvironmentWithOptions =
-    HRESULT(STDAPICALLTYPE*)(LPCWSTR browserFolder, LPCWSTR userDataFolder, IUnknown* options,
-                             ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done);
-inline constexpr char kCreateEnvironmentEntry[] = "CreateCoreWebView2EnvironmentWithOptions";
-inline constexpr wchar_t kLoaderLibrary[] = L"WebView2Loader.dll";
+// ICoreWebView2EnvironmentOptions, release 1.0.622.22: implemented by us and handed to the
+// runtime, which reads it through the getters.
+struct ICoreWebView2EnvironmentOptions : IUnknown {
+  static constexpr GUID iid{
+      0x2fde08a8, 0x1e9a, 0x4766, {0x8c, 0x05, 0x95, 0xa9, 0xce, 0xb9, 0xd1, 0xc5}};
+  virtual HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) = 0;      // 3
+  virtual HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) = 0;      // 4
+  virtual HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) = 0;                        // 5
+  virtual HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) = 0;                        // 6
+  virtual HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) = 0;  // 7
+  virtual HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) = 0;  // 8
+  virtual HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) = 0;
+  // 9
+  virtual HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) = 0;
+  // 10
+};
+
+// The installed runtime's own entry point, exported by its client library. The first argument is
+// passed as a full int: read as a byte or as an int, 1 is 1.
+using CreateWebViewEnvironment = HRESULT(STDMETHODCALLTYPE*)(
+    int checkRunningInstance, int runtimeKind, LPCWSTR userDataFolder, IUnknown* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done);
+inline constexpr char kCreateEnvironmentEntry[] = "CreateWebViewEnvironmentWithOptionsInternal";
+// The runtime kind that names the installed (evergreen) runtime.
+inline constexpr int kInstalledRuntime = 0;
+// The client library below the runtime's version folder.
+inline constexpr wchar_t kClientLibrary[] = L"EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+
+// The runtime these declarations were checked against: the first of the 1.0 line, which every
+// interface above without a release of its own comes from. Older runtimes lack them.
+inline constexpr wchar_t kDeclaredRuntimeVersion[] = L"86.0.616.0";
 
 }  // namespace mirzu::shell::win32::api

@@ -1,6 +1,6 @@
-// The loader's entry point and the recording fakes behind it. Small on purpose: each fake does
-// what the backend relies on (asynchronous completions on the window's thread, deferrals, the
-// document's address) and records the rest.
+// The runtime client library's entry point and the recording fakes behind it. Small on purpose:
+// each fake does what the backend relies on (asynchronous completions on the window's thread,
+// deferrals, the document's address) and records the rest.
 
 #include "fake_webview.hpp"
 
@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -78,10 +79,22 @@ class State final : public FakeWebView {
     document_.clear();
     environmentFailure_ = S_OK;
     controllerFailure_ = S_OK;
+    settingFailures_.clear();
     parent_ = nullptr;
   }
   void failEnvironment(HRESULT result) override { environmentFailure_ = result; }
   void failController(HRESULT result) override { controllerFailure_ = result; }
+  void failSetting(const std::string& name, HRESULT result) override {
+    std::lock_guard lock(mutex_);
+    settingFailures_.emplace_back(name, result);
+  }
+  // What a setting's call answers.
+  HRESULT settingResult(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [failing, result] : settingFailures_)
+      if (failing == name) return result;
+    return S_OK;
+  }
 
   std::vector<std::string> log() const override {
     std::lock_guard lock(mutex_);
@@ -172,6 +185,7 @@ class State final : public FakeWebView {
   std::vector<std::string> scripts_;
   std::vector<std::string> toPage_;
   std::string document_;
+  std::vector<std::pair<std::string, HRESULT>> settingFailures_;
   std::atomic<int> live_{0};
   std::atomic<int> wrongThread_{0};
   std::atomic<int> keptHandlers_{0};
@@ -478,7 +492,7 @@ class FakeSettings final
   HRESULT STDMETHODCALLTYPE put_UserAgent(LPCWSTR agent) override {
     state().checkThread();
     state().record("setting user-agent " + narrow(agent));
-    return S_OK;
+    return state().settingResult("user-agent");
   }
   FAKE_SLOT(23)
   HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL on) override {
@@ -489,7 +503,7 @@ class FakeSettings final
   HRESULT set(const char* name, BOOL on) {
     state().checkThread();
     state().record(std::string("setting ") + name + " " + (on ? "1" : "0"));
-    return S_OK;
+    return state().settingResult(name);
   }
 };
 
@@ -744,7 +758,7 @@ class FakeController final : public Fake<ICoreWebView2Controller2, ICoreWebView2
     state().checkThread();
     state().record("background " + std::to_string(colour.r) + "," + std::to_string(colour.g) + "," +
                    std::to_string(colour.b) + "," + std::to_string(colour.a));
-    return S_OK;
+    return state().settingResult("background");
   }
 
  private:
@@ -811,25 +825,89 @@ extern "C" __declspec(dllexport) mirzu::testing::FakeWebView* fakeWebView() {
   return &mirzu::testing::state();
 }
 
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateCoreWebView2EnvironmentWithOptions(
-    LPCWSTR browserFolder, LPCWSTR userDataFolder, IUnknown* options,
-    mirzu::shell::win32::api::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
+namespace mirzu::testing {
+namespace {
+
+// What the host's options object answers, as one line for the log.
+std::string readOptions(IUnknown* given) {
+  if (!given) return "none";
+  ComPtr<ICoreWebView2EnvironmentOptions> options;
+  if (FAILED(given->QueryInterface(ICoreWebView2EnvironmentOptions::iid,
+                                   reinterpret_cast<void**>(options.out()))) ||
+      !options)
+    return "no-interface";
+  // Interfaces the host does not implement are refused.
+  IUnknown* other = reinterpret_cast<IUnknown*>(1);
+  const HRESULT refused =
+      given->QueryInterface(ICoreWebView2Environment::iid, reinterpret_cast<void**>(&other));
+  const auto text = [](LPWSTR value) {
+    std::string out = value ? "\"" + narrow(value) + "\"" : "null";
+    CoTaskMemFree(value);
+    return out;
+  };
+  LPWSTR arguments = nullptr, language = nullptr, version = nullptr;
+  BOOL singleSignOn = TRUE;
+  options->get_AdditionalBrowserArguments(&arguments);
+  options->get_Language(&language);
+  options->get_TargetCompatibleBrowserVersion(&version);
+  options->get_AllowSingleSignOnUsingOSPrimaryAccount(&singleSignOn);
+  return "arguments=" + text(arguments) + " language=" + text(language) +
+         " version=" + text(version) + " sso=" + (singleSignOn ? "1" : "0") +
+         " other=" + (refused == E_NOINTERFACE && !other ? "refused" : "answered");
+}
+
+// The environment is handed over as a plain object; only QueryInterface reaches the environment.
+class EnvironmentObject final : public Fake<ICoreWebView2Deferral> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (object && IsEqualIID(iid, ICoreWebView2Environment::iid)) {
+      *object = static_cast<ICoreWebView2Environment*>(environment_.get());
+      environment_->AddRef();
+      return S_OK;
+    }
+    return Fake<ICoreWebView2Deferral>::QueryInterface(iid, object);
+  }
+  // Reached only by a host that took this for the environment without asking.
+  HRESULT STDMETHODCALLTYPE Complete() override { return unexpected(3); }
+
+ private:
+  ComPtr<FakeEnvironment> environment_ = make<FakeEnvironment>();
+};
+
+// A failure the environment reports, for runs of the program that no test drives from inside.
+HRESULT presetEnvironmentFailure() {
+  wchar_t text[32] = {};
+  if (!GetEnvironmentVariableW(L"MIRZU_FAKE_ENVIRONMENT_FAILURE", text, 32)) return S_OK;
+  return static_cast<HRESULT>(wcstoul(text, nullptr, 16));
+}
+
+}  // namespace
+}  // namespace mirzu::testing
+
+extern "C" __declspec(dllexport) HRESULT STDMETHODCALLTYPE
+    CreateWebViewEnvironmentWithOptionsInternal(
+        int checkRunningInstance, int runtimeKind, LPCWSTR userDataFolder, IUnknown* options,
+        mirzu::shell::win32::api::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*
+            done) {
   using namespace mirzu::testing;
   using namespace mirzu::shell::win32::api;
   State& fake = state();
   fake.startOnThisThread();
-  fake.record("environment folder=" + narrow(userDataFolder) + " browser=" + narrow(browserFolder) +
-              " options=" + (options ? "set" : "none"));
+  fake.record("environment folder=" + narrow(userDataFolder) +
+              " check=" + std::to_string(checkRunningInstance) +
+              " kind=" + std::to_string(runtimeKind) + " options=" + readOptions(options));
   if (!done) return E_POINTER;
   auto handler = ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>::retain(done);
-  const HRESULT failure = fake.environmentFailure_;
+  const HRESULT failure =
+      FAILED(fake.environmentFailure_) ? fake.environmentFailure_ : presetEnvironmentFailure();
   fake.post([handler, failure] {
     if (FAILED(failure)) {
       handler->Invoke(failure, nullptr);
       return;
     }
-    auto environment = ComPtr<ICoreWebView2Environment>::adopt(new FakeEnvironment);
-    handler->Invoke(S_OK, environment.get());
+    auto environment = make<EnvironmentObject>();
+    handler->Invoke(S_OK, reinterpret_cast<ICoreWebView2Environment*>(
+                              static_cast<IUnknown*>(environment.get())));
   });
   return S_OK;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The test double of the web view runtime's loader library: a DLL with the loader's entry point
-// whose objects record what the backend does with them. A test reaches it through
+// The test double of the web view runtime's client library: a DLL with the runtime's entry point
+// whose objects record what the backend does with them, installed by the tests where the runtime
+// installs it. A test reaches it through
 // `fakeWebView()`; everything here is safe to call from the test's own thread, and whatever acts
 // on the fakes runs on the thread that created the environment (the window's thread), as the
 // real control requires.
@@ -47,6 +48,8 @@ class FakeWebView {
   // Before start: environment or controller creation fails with `result`.
   virtual void failEnvironment(HRESULT result) = 0;
   virtual void failController(HRESULT result) = 0;
+  // Before start: the setting logged as `name` ("background", "browser-keys", …) fails.
+  virtual void failSetting(const std::string& name, HRESULT result) = 0;
 
   // One line per call the backend made, in order ("navigate <uri>", "bounds 0,0,800,600", …).
   virtual std::vector<std::string> log() const = 0;
@@ -80,5 +83,7 @@ class FakeWebView {
 
 }  // namespace mirzu::testing
 
-// The fake's control panel (exported beside the loader's entry point).
-extern "C" __declspec(dllexport) mirzu::testing::FakeWebView* fakeWebView();
+// The fake's control panel, exported beside the runtime's entry point. A test finds it in the
+// installed copy that the backend loads (see runtime_layout.hpp).
+using FakeWebViewPanel = mirzu::testing::FakeWebView* (*)();
+inline constexpr char kFakeWebViewPanel[] = "fakeWebView";

@@ -1,4 +1,4 @@
-#include "config/construction.hpp"
+#include "config/read_or_fault.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "config/construction.hpp"
+#include "config/read_or_fault.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@ TEST(ReadUrlOrFault, ReadsAGoodAddress) {
 
 TEST(ConstructionFaultDeathTest, AnUnreadableValueIsReportedThenFailsFast) {
   EXPECT_EXIT(readVersionOrFault("0.1"), mirzu::testing::endedByFailFast(),
-              mirzu::testing::isFaultReport("tests/unit/config/construction_test.cpp",
+              mirzu::testing::isFaultReport("tests/unit/config/read_or_fault_test.cpp",
                                             "unreadable version \"0.1\": not a semantic version"));
   EXPECT_EXIT(readUrlOrFault("http://localhost:99999/"), mirzu::testing::endedByFailFast(),
               mirzu::testing::isFaultReport(
-                  "tests/unit/config/construction_test.cpp",
+                  "tests/unit/config/read_or_fault_test.cpp",
                   "unreadable development server address \"http://localhost:99999/\": not a URL"));
 }
 
