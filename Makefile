@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build windows run test lint bench package windows-installer format clean
+.PHONY: all deps build windows run test lint tidy bench package windows-installer format clean
 
 all: build
 
@@ -69,10 +69,19 @@ bench: build
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i
+	@cd web && npm run --silent format >/dev/null
 
-# Every C++ file as the repository's .clang-format writes it.
-lint:
+# Every C++ file as the repository's .clang-format writes it, and the front end through ESLint and
+# Prettier (web/eslint.config.js, web/prettier.config.js); the front end's tools come with deps.
+lint: deps
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run -Werror
+	@cd web && npm run --silent lint
+
+# clang-tidy with the checks of .clang-tidy on the dev build's compile database, in parallel; a
+# file is checked again only when it, a project header it includes, its compile command or the
+# check set changes.
+tidy: build
+	@scripts/clang-tidy-sources build -j $(JOBS)
 
 clean:
 	rm -rf build build-windows build-release build-asan build-tsan build-fuzz src/dist
