@@ -223,7 +223,8 @@ int main(int argc, char** argv) {
   results.write.reset();
   Counts total;
   Counts one;
-  while (read(results.read.get(), &one, sizeof one) == sizeof one) total.add(one);
+  int reported = 0;
+  for (; read(results.read.get(), &one, sizeof one) == sizeof one; ++reported) total.add(one);
   while (wait(nullptr) > 0) {
   }
   const double seconds =
@@ -231,9 +232,9 @@ int main(int argc, char** argv) {
   std::printf(
       "%ld servers in %.0f s: no number %ld; first connection refused %ld, another server %ld; "
       "next connection refused %ld, another server %ld, server reset between %ld; socket file "
-      "gone %ld, another server's %ld\n",
+      "gone %ld, another server's %ld; workers lost %d (Xlib ends a client whose server is gone)\n",
       total.servers, seconds, total.noNumber, total.firstRefused, total.firstElsewhere,
       total.nextRefused, total.nextElsewhere, total.resetBetween, total.fileGone,
-      total.fileElsewhere);
-  return total.faulty() ? 1 : 0;
+      total.fileElsewhere, workers - reported);
+  return total.faulty() || reported < workers ? 1 : 0;
 }
