@@ -55,6 +55,8 @@ class WebViewHost final : public WindowContent {
                    api::ICoreWebView2WebResourceRequest* request, std::string_view method,
                    std::string_view address);
   void messageReceived(api::ICoreWebView2WebMessageReceivedEventArgs* args);
+  // Lets a top-level navigation go on when the lock allows it; cancels and reports any other.
+  HRESULT navigationStarting(api::ICoreWebView2NavigationStartingEventArgs* args);
 
   HWND window_;
   WindowId id_;
@@ -65,6 +67,10 @@ class WebViewHost final : public WindowContent {
   api::EventToken resourceToken_;
   api::EventToken messageToken_;
   api::EventToken newWindowToken_;
+  api::EventToken navigationToken_;
+  NavigationLock navigation_;
+  // The shell's own first navigation has been let through.
+  bool started_ = false;
   bool listening_ = false;
   bool hidden_ = false;
   // The profile folder of a window whose profile lives for this run only.
