@@ -56,6 +56,8 @@ class WebViewHost final : public WindowContent {
                    std::string_view address);
   void messageReceived(api::ICoreWebView2WebMessageReceivedEventArgs* args);
   void zoomKeyPressed(api::ICoreWebView2AcceleratorKeyPressedEventArgs* args);
+  // Lets a top-level navigation go on when the lock allows it; cancels and reports any other.
+  HRESULT navigationStarting(api::ICoreWebView2NavigationStartingEventArgs* args);
 
   HWND window_;
   WindowId id_;
@@ -67,6 +69,10 @@ class WebViewHost final : public WindowContent {
   api::EventToken messageToken_;
   api::EventToken newWindowToken_;
   api::EventToken keyToken_;
+  api::EventToken navigationToken_;
+  NavigationLock navigation_;
+  // The shell's own first navigation has been let through.
+  bool started_ = false;
   bool listening_ = false;
   bool listeningForKeys_ = false;
   bool hidden_ = false;
