@@ -117,6 +117,8 @@ struct ICoreWebView2AcceleratorKeyPressedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE slot6() = 0;                    // get_PhysicalKeyStatus
   virtual HRESULT STDMETHODCALLTYPE slot7() = 0;                    // get_Handled
   virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;  // 8
+};
+
 // ICoreWebView2NavigationStartingEventArgs, release 1.0.622.22.
 struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
   static constexpr GUID iid{
@@ -168,6 +170,8 @@ struct ICoreWebView2AcceleratorKeyPressedEventHandler : IUnknown {
       0xb29c7e28, 0xfa79, 0x41a8, {0x8e, 0x44, 0x65, 0x81, 0x1c, 0x76, 0xdc, 0xb2}};
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Controller* sender,
                                            ICoreWebView2AcceleratorKeyPressedEventArgs* args) = 0;
+};
+
 struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
   static constexpr GUID iid{
       0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
