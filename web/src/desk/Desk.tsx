@@ -7,13 +7,14 @@ export function Desk({ layout }: { layout: Layout }) {
   // Called afresh at every rendering; without a size yet there are no frames.
   const slots = size ? Object.entries(layout(size[0], size[1], DESK_GAP)) : [];
   return (
-    <div className="ql-deskwrap">
+    // The desk is the window's content proper: its main landmark, so every frame lies in one.
+    <main className="ql-deskwrap">
       <div ref={ref} className={still ? "ql-desk ql-still" : "ql-desk"}>
         {/* Keyed by slot name: a frame keeps its element across every layout change. */}
         {slots.map(([slot, spec]) => (
           <DeskFrame key={slot} spec={spec} />
         ))}
       </div>
-    </div>
+    </main>
   );
 }
