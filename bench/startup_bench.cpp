@@ -206,7 +206,7 @@ int main(int argc, char** argv) {
   const fs::path here = fs::canonical("/proc/self/exe").parent_path();
   int rounds = 15;
   std::vector<Program> programs = {{"mirzu", (here.parent_path() / "mirzu").string(), {}},
-                                   {"floor", (here / "mirzu_floor").string(), {}}};
+                                   {"floor", (here / "mirzu_baseline").string(), {}}};
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--rounds" && i + 1 < argc) {

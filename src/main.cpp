@@ -1,5 +1,5 @@
-#include "lib/run.hpp"
+#include "start/run.hpp"
 
 int main() {
-  return mirzu::lib::run();
+  return mirzu::start::run();
 }

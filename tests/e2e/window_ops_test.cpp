@@ -53,11 +53,16 @@ INSTANTIATE_TEST_SUITE_P(TitleBar, DragRegion,
                                            DragCase{"AppName", {40, kBarY}, {-60, -40}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A press and move that must leave the window where and as it is.
+// A press and move that must leave the window where and as it is. What the window manager was
+// asked is done in order, so a second press with a certain effect (a window button) is made and
+// waited for; only then is the first one's effect looked at. The minimize button is the sentinel,
+// save where a minimize is the fault looked for: there the maximize button is.
+enum class Sentinel { Minimize, Maximize };
 struct StillCase {
   const char* name;
   unsigned button;
   std::function<Point(const Geometry&)> from;
+  Sentinel sentinel = Sentinel::Minimize;
 };
 
 class NotADragRegion : public WindowOps, public ::testing::WithParamInterface<StillCase> {};
@@ -67,10 +72,18 @@ TEST_P(NotADragRegion, PressAndMoveDoesNothing) {
   driver.pressAndMove(GetParam().button, GetParam().from(start), {100, 60});
   // The secondary button may open the page's context menu.
   x.chord({}, "Escape");
-  pause(300ms);
-  EXPECT_EQ(driver.geometry(), start);
-  EXPECT_FALSE(maximized()) << state();
-  EXPECT_FALSE(hidden()) << "a press moved off the minimize button still acted: " << state();
+  if (GetParam().sentinel == Sentinel::Minimize) {
+    driver.click({start.width - 100, kBarY});
+    ASSERT_TRUE(waitUntil([&] { return hidden(); }, 10s))
+        << "the minimize button after the press: " << state();
+    EXPECT_EQ(driver.geometry(), start);
+    EXPECT_FALSE(maximized()) << state();
+  } else {
+    driver.click({start.width - 60, kBarY});
+    ASSERT_TRUE(waitUntil([&] { return maximized(); }, 10s))
+        << "the maximize button after the press: " << state();
+    EXPECT_FALSE(hidden()) << "a press moved off the minimize button still acted: " << state();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, NotADragRegion,
@@ -81,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Places, NotADragRegion,
                                            StillCase{"MinimizeButton", 1,
                                                      [](const Geometry& g) {
                                                        return Point{g.width - 100, kBarY};
-                                                     }},
+                                                     },
+                                                     Sentinel::Maximize},
                                            StillCase{"SecondaryButtonOnTitleBar", 3,
                                                      [](const Geometry&) {
                                                        return Point{500, kBarY};
@@ -92,13 +106,27 @@ INSTANTIATE_TEST_SUITE_P(Places, NotADragRegion,
                                                      }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The double-press maximize request of the drag region is not granted.
+// The double-press maximize request of the drag region is not granted. The minimize button is
+// the sentinel: had the window changed size, the click would miss it.
 TEST_F(WindowOps, DoublePressLeavesANormalWindowNormal) {
   const Geometry start = driver.geometry();
   driver.doubleClick({500, kBarY});
-  pause(800ms);
+  driver.click({start.width - 100, kBarY});
+  ASSERT_TRUE(waitUntil([&] { return hidden(); }, 10s)) << "minimize after the double press";
   EXPECT_FALSE(maximized()) << state();
   EXPECT_EQ(driver.geometry(), start);
+}
+
+TEST_F(WindowOps, DoublePressLeavesAMaximizedWindowMaximized) {
+  driver.click({driver.geometry().width - 60, kBarY});
+  ASSERT_TRUE(waitUntil([&] { return maximized(); }, 10s)) << "maximize button: " << state();
+  const Geometry full{0, 0, VirtualDisplay::kWidth, VirtualDisplay::kHeight};
+  ASSERT_TRUE(driver.settlesAt(full)) << "maximized to " << driver.geometry().describe();
+
+  driver.doubleClick({500, kBarY});
+  driver.click({VirtualDisplay::kWidth - 100, kBarY});
+  ASSERT_TRUE(waitUntil([&] { return hidden(); }, 10s)) << "minimize after the double press";
+  EXPECT_TRUE(maximized()) << "double press restored a maximized window: " << state();
 }
 
 TEST_F(WindowOps, MaximizeToggles) {
@@ -107,10 +135,6 @@ TEST_F(WindowOps, MaximizeToggles) {
   ASSERT_TRUE(waitUntil([&] { return maximized(); }, 10s)) << "maximize button: " << state();
   const Geometry full{0, 0, VirtualDisplay::kWidth, VirtualDisplay::kHeight};
   EXPECT_TRUE(driver.settlesAt(full)) << "maximized to " << driver.geometry().describe();
-
-  driver.doubleClick({500, kBarY});
-  pause(800ms);
-  EXPECT_TRUE(maximized()) << "double press restored a maximized window: " << state();
 
   driver.click({VirtualDisplay::kWidth - 60, kBarY});
   ASSERT_TRUE(waitUntil([&] { return !maximized(); }, 10s)) << "maximize again: " << state();

@@ -99,27 +99,42 @@ TEST_F(MainWindow, ZoomShortcutsChangeNothing) {
       30s, 250ms))
       << "the page never settled";
 
+  // Input is handled in order: once the minimize button's hover colour has come and gone again,
+  // every key and wheel notch sent before it has been handled and drawn. A zoom would leave the
+  // page unlike the settled picture, and the wait for that picture would fail.
+  const Point neutral{at.width - 12, at.height / 2};
+  const auto showsSettledPageAfterAHover = [&] {
+    driver.moveTo({at.width - 100, kBarY});
+    const bool hovered = waitUntil(
+        [&] {
+          const auto now = x.shot(run.window);
+          return now && before->differingPixels(*now) > 0;
+        },
+        20s);
+    driver.moveTo(neutral);
+    const bool back = waitUntil(
+        [&] {
+          const auto now = x.shot(run.window);
+          return now && before->differingPixels(*now) == 0;
+        },
+        20s);
+    return hovered && back;
+  };
+
   x.chord({"Control_L"}, "plus");
   x.chord({"Control_L"}, "plus");
   x.chord({"Control_L"}, "equal");
-  pause(200ms);
   x.key("Control_L", true);
   for (int notch = 0; notch < 3; ++notch) {
     x.button(4, true);
     x.button(4, false);
   }
   x.key("Control_L", false);
-  pause(800ms);
-  auto after = x.shot(run.window);
-  ASSERT_TRUE(after);
-  EXPECT_EQ(before->differingPixels(*after), 0) << "ctrl+plus / ctrl+= / ctrl+wheel";
+  EXPECT_TRUE(showsSettledPageAfterAHover()) << "ctrl+plus / ctrl+= / ctrl+wheel";
 
   x.chord({"Control_L"}, "minus");
   x.chord({"Control_L"}, "0");
-  pause(500ms);
-  after = x.shot(run.window);
-  ASSERT_TRUE(after);
-  EXPECT_EQ(before->differingPixels(*after), 0) << "ctrl+minus / ctrl+0";
+  EXPECT_TRUE(showsSettledPageAfterAHover()) << "ctrl+minus / ctrl+0";
 }
 
 TEST_F(MainWindow, CannotBeMadeSmallerThanItsMinimum) {

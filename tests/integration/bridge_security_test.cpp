@@ -279,11 +279,11 @@ TEST_F(ShellIntegration, ARequestSentJustBeforeANavigationIsJudgedByItsSender) {
   LoopbackServer server("<!doctype html><title>remote</title><p>remote page</p>");
   runWith([&](gtk::MainWindow& window) {
     ASSERT_TRUE(navigate(window, server.url()));
-    EXPECT_EQ(runInPage(window.webView(),
-                        "for (let i = 0; i < 20; ++i) __mirzuBridge.invoke('window|close',"
-                        " {label: 'main'}).catch(() => {});"
-                        " location.href = 'mirzu://localhost/index.html'; return 'sent'"),
-              "sent");
+    // The script's document goes away with the navigation: its own result is not waited for.
+    startInPage(window.webView(),
+                "for (let i = 0; i < 20; ++i) __mirzuBridge.invoke('window|close',"
+                " {label: 'main'}).catch(() => {});"
+                " location.href = 'mirzu://localhost/index.html';");
     ASSERT_TRUE(pumpUntil(
         [&] { return window.documentUri() == "mirzu://localhost/index.html" && loaded(&window); },
         std::chrono::seconds(20)));

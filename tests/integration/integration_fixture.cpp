@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "assets/asset_table.hpp"
@@ -18,9 +20,10 @@ class DisplayEnvironment : public ::testing::Environment {
     display_ = std::make_unique<XDisplay>();
     setenv("DISPLAY", display_->name().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
-    const auto home =
-        std::filesystem::temp_directory_path() / ("mirzu-integration-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "mirzu-integration.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << std::strerror(errno);
+    const std::filesystem::path home = pattern;
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
@@ -80,6 +83,11 @@ std::string runInPage(WebKitWebView* webView, const std::string& body, const cha
                                                  new std::shared_ptr<ScriptRun>(run));
   if (!pumpUntil([&] { return run->done; }, limit)) return "timed out";
   return run->text;
+}
+
+void startInPage(WebKitWebView* webView, const std::string& body) {
+  webkit_web_view_call_async_javascript_function(webView, body.c_str(), -1, nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr);
 }
 
 std::string jsString(std::string_view text) {

@@ -17,7 +17,7 @@
 
 #include "config/context.hpp"
 #include "shell/app.hpp"
-#include "shell/gtk/gtk_backend.hpp"
+#include "shell/gtk/backend.hpp"
 #include "shell/gtk/main_window.hpp"
 
 namespace mirzu::shell {
@@ -29,6 +29,10 @@ bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 // as text; "timed out" when it does not finish in time.
 std::string runInPage(WebKitWebView* webView, const std::string& body, const char* world = nullptr,
                       std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// Starts an async function body in the page without waiting for its result: for a script whose
+// effect ends the page, which then cannot report back.
+void startInPage(WebKitWebView* webView, const std::string& body);
 
 // `text` as a JavaScript string literal.
 std::string jsString(std::string_view text);

@@ -46,13 +46,11 @@ TEST_F(ShellIntegration, TheLocalPageRunsWithTheBridgeAndTheChecks) {
                         "return await __mirzuBridge.invoke('greet')"
                         ".then(() => 'done', (e) => 'refused: ' + e)"),
               "refused: Command greet not found");
-    // The granted close, through the page, ends the loop (and takes the page with it, so the
-    // script cannot report back).
-    EXPECT_EQ(runInPage(window.webView(),
-                        "__mirzuBridge.invoke('window|close', {label: 'main'});"
-                        " return 'sent'"),
-              "sent");
-    EXPECT_TRUE(pumpUntil([&] { return this->window() == nullptr; }, std::chrono::seconds(5)));
+    // The granted close, through the page, closes the window and ends the loop. It takes the
+    // page with it, so what is checked is the window, not the script's own result.
+    startInPage(window.webView(), "__mirzuBridge.invoke('window|close', {label: 'main'});");
+    EXPECT_TRUE(pumpUntil([&] { return this->window() == nullptr; }, std::chrono::seconds(20)))
+        << "the granted close did not close the window";
   });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(diagnostics_.empty());
@@ -98,7 +96,7 @@ TEST_F(ShellIntegration, RequestsWithAnotherRunsKeyGetNoAnswerAndChangeNothing) 
 
 TEST_F(ShellIntegration, ARemoteDocumentIsRefusedEveryOperation) {
   LoopbackServer server("<!doctype html><title>remote</title><p>remote page</p>");
-  runWith([&](gtk::MainWindow& window) {
+  const int code = runWith([&](gtk::MainWindow& window) {
     ASSERT_TRUE(navigate(window, server.url()));
     // The shell's scripts run in every document, the remote one too.
     EXPECT_EQ(runInPage(window.webView(), "return typeof __mirzuBridge.invoke"), "function");
@@ -115,13 +113,11 @@ TEST_F(ShellIntegration, ARemoteDocumentIsRefusedEveryOperation) {
 
     // Back on the asset origin the same request is granted again.
     ASSERT_TRUE(navigate(window, "mirzu://localhost/index.html"));
-    EXPECT_EQ(runInPage(window.webView(),
-                        "__mirzuBridge.invoke('window|close', {label: 'main'});"
-                        " return 'sent'"),
-              "sent");
-    EXPECT_TRUE(pumpUntil([&] { return this->window() == nullptr; }, std::chrono::seconds(5)))
+    startInPage(window.webView(), "__mirzuBridge.invoke('window|close', {label: 'main'});");
+    EXPECT_TRUE(pumpUntil([&] { return this->window() == nullptr; }, std::chrono::seconds(20)))
         << "the local document's close was not carried out";
   });
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace

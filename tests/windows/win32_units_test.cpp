@@ -13,7 +13,7 @@
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/profile_folder.hpp"
 #include "shell/win32/runtime_detection.hpp"
-#include "shell/win32/win32_backend.hpp"
+#include "shell/win32/backend.hpp"
 
 namespace mirzu::shell::win32 {
 namespace {

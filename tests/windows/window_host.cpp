@@ -9,7 +9,7 @@
 
 #include "assets/asset_table.hpp"
 #include "config/context.hpp"
-#include "shell/win32/win32_backend.hpp"
+#include "shell/win32/backend.hpp"
 #include "shell/window_control.hpp"
 
 namespace {

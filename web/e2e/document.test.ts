@@ -3,6 +3,7 @@ import type { Page } from "playwright-core";
 
 import { openPage, useAppUnderTest } from "./support/browser";
 import {
+  drawnAndReported,
   mounted,
   recordThemeAtBundleStart,
   rootTheme,
@@ -83,7 +84,13 @@ describe("the served document", () => {
     try {
       await mounted(page);
       await page.click("text=Cloud");
-      await page.waitForTimeout(600);
+      // The section stands open, its frames at rest, and drawn.
+      await page.waitForFunction(
+        () =>
+          document.querySelector(".page h1")?.textContent === "Cloud" &&
+          [...document.querySelectorAll(".ql-win")].every((frame) => !/ql-(swap|recal)/.test(frame.className)),
+      );
+      await drawnAndReported(page);
       expect(await page.title()).toBe("Mirzu");
       expect(problems.console).toEqual([]);
       expect(problems.errors).toEqual([]);

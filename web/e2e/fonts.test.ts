@@ -10,6 +10,7 @@ import { readWoff2Info } from "../fonts/woff2-info";
 import { place } from "../gallery/probe";
 import { startGallery } from "../gallery/serve";
 import { useAppUnderTest, useServedPages } from "./support/browser";
+import { fontsLoaded } from "./support/probes";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 // The configured front-end output folder, as the build passes it on.
@@ -130,8 +131,7 @@ describe("font-face rules and subsets", () => {
     });
     await page.goto(`${gallery.url}probe.html`);
     await place(page, markup);
-    await page.waitForLoadState("networkidle");
-    await page.evaluate(() => document.fonts.ready);
+    await fontsLoaded(page);
     return { page, fonts, close: () => context.close() };
   }
 
@@ -256,8 +256,7 @@ describe("fonts of the application's screens", () => {
     });
     await page.goto(`${app.url}${fragment}`);
     await page.waitForSelector(".ql-app");
-    await page.waitForLoadState("networkidle");
-    await page.evaluate(() => document.fonts.ready);
+    await fontsLoaded(page);
     return { page, fonts, close: () => context.close() };
   }
 
@@ -325,8 +324,7 @@ describe("fonts of the application's screens", () => {
     const { page, fonts, close } = await open();
     await page.getByRole("button", { name: "Cloud" }).click();
     await page.locator(".page h1").waitFor();
-    await page.waitForLoadState("networkidle");
-    await page.evaluate(() => document.fonts.ready);
+    await fontsLoaded(page);
     const title = await platformFonts(page, ".page h1");
     await close();
     expect(fonts.sort()).toEqual([

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 
 import { openPage, useAppUnderTest } from "./support/browser";
-import { mounted, watchProblems, type PageProblems } from "./support/probes";
+import { drawnAndReported, mounted, watchProblems, type PageProblems } from "./support/probes";
 
 const app = useAppUnderTest();
 
@@ -68,7 +68,7 @@ describe("the title bar", () => {
         ["window|toggle_maximize", { label: "main" }],
       ]);
       expect(await button("Maximize").textContent()).toBe("\u25A1");
-      await page.waitForTimeout(100);
+      await drawnAndReported(page);
       expect(problems.errors).toEqual([]);
       expect(problems.console).toEqual([]);
     } finally {

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 
 import { openPage, useAppUnderTest } from "./support/browser";
-import { deskFrames, mounted } from "./support/probes";
+import { deskFrames, drawnAndReported, mounted } from "./support/probes";
 import { holdClock } from "./support/clock";
 
 const app = useAppUnderTest();
@@ -62,7 +62,10 @@ describe("the fragment", () => {
     });
     try {
       await mounted(page);
-      await page.waitForTimeout(500);
+      // The desk's first measures are over (it is no longer still) and drawn: a transition that
+      // a late re-layout would start has started by now.
+      await page.locator(".ql-desk:not(.ql-still)").waitFor();
+      await drawnAndReported(page);
       expect((await deskFrames(page)).map((frame) => frame.rect)).toEqual(PAGE);
       expect(await highlighted(page)).toEqual(["Inbox"]);
       expect(await text(page, ".page h1")).toBe("Inbox");

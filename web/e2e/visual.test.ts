@@ -15,6 +15,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { checkAgainstReference } from "../gallery/png";
 import { startGallery, type StaticServer } from "../gallery/serve";
 import { launchBrowser, startAssetServer, type AssetServer } from "./support/browser";
+import { fontsLoaded } from "./support/probes";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const references = path.join(here, "reference");
@@ -53,7 +54,7 @@ async function context(theme: (typeof THEMES)[number], viewport: { width: number
 
 // Settles a page for a deterministic picture: fonts loaded, no caret, no running transition.
 async function settle(page: Page): Promise<void> {
-  await page.evaluate(() => document.fonts.ready);
+  await fontsLoaded(page);
   await page.evaluate(
     () => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))),
   );
@@ -134,7 +135,6 @@ describe("application screens", () => {
     const page = await ctx.newPage();
     await page.goto(`${assets.url}${fragment}`);
     await page.locator(".ql-desk:not(.ql-still) .ql-win").first().waitFor();
-    await page.waitForLoadState("networkidle");
     await settle(page);
     const png = await page.screenshot({ animations: "disabled", caret: "hide" });
     await ctx.close();

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/compositing_mode.hpp"
+#include "shell/gtk/compositing_mode.hpp"
 
 namespace mirzu::shell::gtk {
 

@@ -4,12 +4,9 @@
 
 #include <cstdio>
 
-#include "shell/address.hpp"
-#include "shell/gtk/first_paint_reveal.hpp"
-#include "shell/gtk/gtk_backend.hpp"
-#include "shell/gtk/page_replies.hpp"
+#include "shell/gtk/backend.hpp"
+#include "shell/gtk/first_frame.hpp"
 #include "shell/resize_edge.hpp"
-#include "url/url.hpp"
 
 namespace mirzu::shell::gtk {
 namespace {
@@ -23,11 +20,6 @@ constexpr const char* kCursorNames[] = {
     "n-resize", "ne-resize", "e-resize", "se-resize",
     "s-resize", "sw-resize", "w-resize", "nw-resize",
 };
-
-GdkRGBA toGdk(const config::Rgba& colour) {
-  return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0,
-                 colour.alpha / 255.0};
-}
 
 // The window's own background, seen before the web view paints and around it.
 void paintBackground(GtkWidget* widget, const config::Rgba& colour) {
@@ -72,19 +64,23 @@ bool isZoomKey(guint keyval) {
 
 }  // namespace
 
-MainWindow::MainWindow(GtkBackend& backend, WindowId id) : backend_(backend), id_(id) {}
+MainWindow::MainWindow(GtkBackend& backend, WindowId id)
+    : backend_(backend), id_(id), view_(std::make_unique<WebView>(backend, id)) {}
 
 MainWindow::~MainWindow() {
   disconnectAll();
-  for (auto* reply : unanswered_) webkit_script_message_reply_unref(reply);
+  // The view's held replies go before the widgets they belong to.
+  view_.reset();
   if (window_ && !destroyed_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
 void MainWindow::disconnectAll() {
   reveal_.reset();
   if (window_) g_signal_handlers_disconnect_by_data(window_, this);
-  if (webView_) g_signal_handlers_disconnect_by_data(webView_, this);
-  if (contentManager_) g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
+  if (view_) {
+    view_->disconnect();
+    if (view_->widget()) g_signal_handlers_disconnect_by_data(view_->widget(), this);
+  }
   for (auto* strip : strips_)
     if (strip) g_signal_handlers_disconnect_by_data(strip, this);
 }
@@ -96,11 +92,15 @@ Outcome<bool> MainWindow::build(const WindowSpec& plan) {
   if (!window_) return Failure{"the window could not be created"};
   applyConfig(plan);
 
-  auto made = makeWebView(plan);
+  auto made = view_->build(plan);
   if (!made.ok()) return made;
+  WebKitWebView* webView = view_->widget();
+  g_signal_connect(webView, "button-press-event", G_CALLBACK(onPress), this);
+  g_signal_connect(webView, "key-press-event", G_CALLBACK(onKey), this);
+  g_signal_connect(webView, "scroll-event", G_CALLBACK(onScroll), this);
 
   GtkWidget* overlay = gtk_overlay_new();
-  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(webView_));
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(webView));
   gtk_container_add(GTK_CONTAINER(window_), overlay);
   addResizeStrips();
   for (auto* strip : strips_) gtk_overlay_add_overlay(GTK_OVERLAY(overlay), strip);
@@ -110,10 +110,10 @@ Outcome<bool> MainWindow::build(const WindowSpec& plan) {
 
   if (config.visible) {
     reveal_ = std::make_unique<FirstPaintReveal>(
-        window_, webView_, contentManager_.get(), plan.firstFrameScript,
+        window_, webView, view_->contentManager(), plan.firstFrameScript,
         [this](std::string_view early) { onRevealed(early); });
   }
-  webkit_web_view_load_uri(webView_, plan.startUrl.c_str());
+  webkit_web_view_load_uri(webView, plan.startUrl.c_str());
 
   if (config.maximized) gtk_window_maximize(window_);
   if (config.fullscreen) gtk_window_fullscreen(window_);
@@ -169,86 +169,6 @@ void MainWindow::applyConfig(const WindowSpec& plan) {
   }
 }
 
-Outcome<bool> MainWindow::makeWebView(const WindowSpec& plan) {
-  const auto& config = *plan.config;
-  Ref<WebKitWebsiteDataManager> data;
-  if (plan.profile.ephemeral) {
-    data = Ref<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
-  } else {
-    data = Ref<WebKitWebsiteDataManager>::adopt(WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
-        WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", plan.profile.data.c_str(),
-        "base-cache-directory", plan.profile.cache.c_str(), nullptr)));
-  }
-  if (!data) return Failure{"the web view's profile could not be opened"};
-  if (config.proxyUrl) {
-    WebKitNetworkProxySettings* proxy =
-        webkit_network_proxy_settings_new(config.proxyUrl->c_str(), nullptr);
-    webkit_website_data_manager_set_network_proxy_settings(data.get(),
-                                                           WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
-    webkit_network_proxy_settings_free(proxy);
-  }
-
-  webContext_ =
-      Ref<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data.get()));
-  if (!webContext_) return Failure{"the web view's context could not be created"};
-  backend_.registerSchemes(webContext_.get());
-
-  contentManager_ = Ref<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  // The top document only: a sub-frame gets neither the bridge nor the key. The channel's end
-  // runs in the shell's own script world, where no page script and no sub-frame can reach it.
-  const std::string world(kShellScriptWorld);
-  const struct {
-    const std::string* source;
-    const char* world;
-  } scripts[] = {{&plan.bridgeScript, nullptr},
-                 {&plan.dragRegionScript, nullptr},
-                 {&plan.channelRelayScript, world.c_str()}};
-  for (const auto& [source, worldName] : scripts) {
-    WebKitUserScript* script =
-        worldName ? webkit_user_script_new_for_world(
-                        source->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, worldName, nullptr, nullptr)
-                  : webkit_user_script_new(source->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                           WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                           nullptr);
-    webkit_user_content_manager_add_script(contentManager_.get(), script);
-    webkit_user_script_unref(script);
-  }
-  const std::string channelName(kChannelName);
-  webkit_user_content_manager_register_script_message_handler_with_reply(
-      contentManager_.get(), channelName.c_str(), world.c_str());
-  const std::string signal = "script-message-with-reply-received::" + channelName;
-  g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onChannelMessage), this);
-
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(settings, plan.developerTools);
-  webkit_settings_set_enable_javascript(settings, !config.javascriptDisabled);
-  if (config.userAgent) webkit_settings_set_user_agent(settings, config.userAgent->c_str());
-  if (backend_.compositing() == Compositing::Software) {
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  }
-
-  webView_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(),
-                                          "user-content-manager", contentManager_.get(), "settings",
-                                          settings, nullptr));
-  g_object_unref(settings);
-  if (!webView_) return Failure{"the web view could not be created"};
-
-  if (config.backgroundColor) {
-    const GdkRGBA colour = toGdk(*config.backgroundColor);
-    webkit_web_view_set_background_color(webView_, &colour);
-  }
-  if (!config.dragDropEnabled) gtk_drag_dest_unset(GTK_WIDGET(webView_));
-
-  g_signal_connect(webView_, "button-press-event", G_CALLBACK(onPress), this);
-  g_signal_connect(webView_, "key-press-event", G_CALLBACK(onKey), this);
-  g_signal_connect(webView_, "scroll-event", G_CALLBACK(onScroll), this);
-  g_signal_connect(webView_, "load-changed", G_CALLBACK(onLoadChanged), this);
-  g_signal_connect(webView_, "notify::uri", G_CALLBACK(onUriChanged), this);
-  return true;
-}
-
 void MainWindow::onRevealed(std::string_view early) {
   updateResizeStrips();
   if (config_->focus) gtk_window_present(window_);
@@ -294,13 +214,6 @@ void MainWindow::updateResizeStrips() {
   const bool resizable = (!reveal_ || reveal_->revealed()) && config_->resizable &&
                          !(state_ & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN));
   for (auto* strip : strips_) gtk_widget_set_visible(strip, resizable);
-}
-
-void MainWindow::holdUnanswered(WebKitScriptMessageReply* reply) {
-  // Beyond a few, a dropped message is let go: its promise then settles with no value, which
-  // tells the page nothing about why.
-  if (unanswered_.size() >= kMostHeldReplies) return;
-  unanswered_.push_back(webkit_script_message_reply_ref(reply));
 }
 
 void MainWindow::minimize() {
@@ -361,26 +274,6 @@ gboolean MainWindow::onScroll(GtkWidget*, GdkEventScroll* event, gpointer self) 
   return (event->state & GDK_CONTROL_MASK) != 0;
 }
 
-void MainWindow::onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer self) {
-  if (event != WEBKIT_LOAD_COMMITTED) return;
-  auto* window = static_cast<MainWindow*>(self);
-  const gchar* uri = webkit_web_view_get_uri(webView);
-  window->documentUri_ = uri ? uri : "";
-  // Requests the old document left unanswered go with it.
-  for (auto* reply : window->unanswered_) webkit_script_message_reply_unref(reply);
-  window->unanswered_.clear();
-}
-
-void MainWindow::onUriChanged(GObject*, GParamSpec*, gpointer self) {
-  auto* window = static_cast<MainWindow*>(self);
-  const gchar* uri = webkit_web_view_get_uri(window->webView_);
-  if (!uri) return;
-  // A navigation inside the document (fragment, history state) keeps its origin; the address of a
-  // load still in progress does not count until it commits.
-  const auto current = url::originOf(window->documentUri_);
-  if (current && current == url::originOf(uri)) window->documentUri_ = uri;
-}
-
 gboolean MainWindow::onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
   auto* window = static_cast<MainWindow*>(self);
   window->state_ = event->new_window_state;
@@ -430,26 +323,6 @@ gboolean MainWindow::onStripMotion(GtkWidget* strip, GdkEventMotion* event, gpoi
 gboolean MainWindow::onStripEnter(GtkWidget* strip, GdkEventCrossing* event, gpointer self) {
   static_cast<MainWindow*>(self)->showResizeCursor(strip, event->window, event->x, event->y);
   return FALSE;
-}
-
-gboolean MainWindow::onChannelMessage(WebKitUserContentManager*, JSCValue* value,
-                                      WebKitScriptMessageReply* reply, gpointer self) {
-  auto* window = static_cast<MainWindow*>(self);
-  CharPtr json(jsc_value_to_json(value, 0));
-  auto call = json.get() ? parseChannelMessage(json.get()) : std::nullopt;
-  auto pending = std::make_unique<ChannelReply>(window->backend_, window->id_, value, reply);
-  if (!call) {
-    window->backend_.events().unreadableRequest(
-        "a message on the fallback channel could not be read");
-    pending->abandon();
-    return TRUE;
-  }
-  // The shell's own script world names the sending document; the message is judged by the
-  // document the window shows now, so the two must agree.
-  PageSender sender{window->documentUri_, call->senderDocument.value_or("")};
-  window->backend_.events().pageRequested(window->id_, std::move(*call), std::move(sender),
-                                          std::move(pending));
-  return TRUE;
 }
 
 }  // namespace mirzu::shell::gtk

@@ -7,17 +7,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "shell/backend.hpp"
 #include "shell/gtk/gobject_ref.hpp"
+#include "shell/gtk/web_view.hpp"
 
 namespace mirzu::shell::gtk {
 
 class GtkBackend;
 class FirstPaintReveal;
 
-// One top-level window holding one web view, with resize strips along its edges.
+// One top-level window holding one web view, with resize strips along its edges; it keeps the
+// zoom keys from the page where the configuration says so.
 class MainWindow final : public WindowControl {
  public:
   MainWindow(GtkBackend& backend, WindowId id);
@@ -28,13 +29,13 @@ class MainWindow final : public WindowControl {
   Outcome<bool> build(const WindowSpec& plan);
 
   WindowId id() const { return id_; }
-  WebKitWebView* webView() const { return webView_; }
-  // The address of the document the web view shows now (committed), never one still loading.
-  const std::string& documentUri() const { return documentUri_; }
-  // Keeps a channel reply unanswered until the document it belongs to is gone (a bounded number).
-  void holdUnanswered(WebKitScriptMessageReply* reply);
-  static constexpr std::size_t kMostHeldReplies = 32;
-  std::size_t heldReplies() const { return unanswered_.size(); }
+  WebView& view() { return *view_; }
+  const WebView& view() const { return *view_; }
+  // The view's, for those who hold the window.
+  WebKitWebView* webView() const { return view_->widget(); }
+  const std::string& documentUri() const { return view_->documentUri(); }
+  static constexpr std::size_t kMostHeldReplies = WebView::kMostHeldReplies;
+  std::size_t heldReplies() const { return view_->heldReplies(); }
 
   void minimize() override;
   bool isMaximized() const override;
@@ -52,7 +53,6 @@ class MainWindow final : public WindowControl {
   };
 
   void applyConfig(const WindowSpec& plan);
-  Outcome<bool> makeWebView(const WindowSpec& plan);
   void addResizeStrips();
   void updateResizeStrips();
   void onRevealed(std::string_view early);
@@ -61,30 +61,22 @@ class MainWindow final : public WindowControl {
   static gboolean onPress(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer self);
-  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
-  static void onUriChanged(GObject*, GParamSpec*, gpointer self);
   static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
   static gboolean onStripPress(GtkWidget* strip, GdkEventButton* event, gpointer self);
   static gboolean onStripMotion(GtkWidget* strip, GdkEventMotion* event, gpointer self);
   static gboolean onStripEnter(GtkWidget* strip, GdkEventCrossing* event, gpointer self);
   void showResizeCursor(GtkWidget* strip, GdkWindow* surface, double x, double y);
-  static gboolean onChannelMessage(WebKitUserContentManager*, JSCValue* value,
-                                   WebKitScriptMessageReply* reply, gpointer self);
 
   GtkBackend& backend_;
   WindowId id_;
   const config::WindowConfig* config_ = nullptr;
   GtkWindow* window_ = nullptr;  // owned by GTK's list of top-levels until destroyed
-  WebKitWebView* webView_ = nullptr;
-  Ref<WebKitWebContext> webContext_;
-  Ref<WebKitUserContentManager> contentManager_;
+  std::unique_ptr<WebView> view_;
   std::array<GtkWidget*, 4> strips_{};
   std::array<Ref<GdkCursor>, 8> cursors_;
   GdkWindowState state_ = GdkWindowState(0);
   Press lastPress_;
-  std::string documentUri_;
-  std::vector<WebKitScriptMessageReply*> unanswered_;
   std::unique_ptr<FirstPaintReveal> reveal_;  // until the window is gone
   bool destroyed_ = false;
 };

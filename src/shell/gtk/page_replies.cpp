@@ -2,7 +2,7 @@
 
 #include <libsoup/soup.h>
 
-#include "shell/gtk/gtk_backend.hpp"
+#include "shell/gtk/backend.hpp"
 #include "shell/gtk/main_window.hpp"
 
 namespace mirzu::shell::gtk {
@@ -96,7 +96,7 @@ void ChannelReply::answer(const WireAnswer& answer) {
 }
 
 void ChannelReply::abandon() {
-  if (MainWindow* window = backend_.windowById(window_)) window->holdUnanswered(reply_);
+  if (MainWindow* window = backend_.windowById(window_)) window->view().holdUnanswered(reply_);
 }
 
 }  // namespace mirzu::shell::gtk

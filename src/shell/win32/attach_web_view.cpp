@@ -4,7 +4,7 @@
 
 #include "shell/win32/hresult_text.hpp"
 #include "shell/win32/resize_frame.hpp"
-#include "shell/win32/web_view_host.hpp"
+#include "shell/win32/web_view.hpp"
 #include "shell/win32/webview_loader.hpp"
 
 namespace mirzu::shell::win32 {

@@ -1,5 +1,6 @@
 #include "virtual_display.hpp"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -72,6 +73,22 @@ VirtualDisplay::VirtualDisplay(WindowManager manager) {
                                fileText(serverLog));
     name_ = ":" + number;
   }
+  // The number is reported once the server listens; a connection may still be refused for a
+  // moment while other servers on the machine start and end. Wait until one is accepted.
+  const bool accepting = waitUntil(
+      [&] {
+        if (!server_->running()) return true;
+        Display* display = XOpenDisplay(name_.c_str());
+        if (display == nullptr) return false;
+        XCloseDisplay(display);
+        return true;
+      },
+      30s);
+  if (!server_->running() || !accepting)
+    throw std::runtime_error(
+        "cannot open display " + name_ + " that Xvfb reported" +
+        (server_->running() ? std::string() : " (Xvfb " + server_->waitExit(0ms).describe() + ")") +
+        "; Xvfb's log (" + serverLog.string() + "):\n" + fileText(serverLog));
   if (manager == WindowManager::Absent) return;
 
   // Its own HOME and XDG folders: openbox reads the system's default configuration only.

@@ -1,8 +1,8 @@
-#include "shell/compositing_mode.hpp"
+#include "shell/gtk/compositing_mode.hpp"
 
 #include <gtest/gtest.h>
 
-namespace mirzu::shell {
+namespace mirzu::shell::gtk {
 namespace {
 
 constexpr auto kAccelerated = Compositing::Accelerated;
@@ -38,4 +38,4 @@ TEST(ChooseCompositing, FromTheMachinesFacts) {
 }
 
 }  // namespace
-}  // namespace mirzu::shell
+}  // namespace mirzu::shell::gtk

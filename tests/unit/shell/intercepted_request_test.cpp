@@ -1,4 +1,4 @@
-#include "shell/intercepted_request.hpp"
+#include "shell/win32/intercepted_request.hpp"
 
 #include <gtest/gtest.h>
 

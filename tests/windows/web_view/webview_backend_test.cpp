@@ -20,7 +20,7 @@
 #include "shell/address.hpp"
 #include "shell/app.hpp"
 #include "shell/builder.hpp"
-#include "shell/intercepted_request.hpp"
+#include "shell/win32/intercepted_request.hpp"
 #include "shell/wire.hpp"
 
 namespace mirzu::shell {

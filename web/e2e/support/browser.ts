@@ -7,6 +7,8 @@ import { fileURLToPath } from "node:url";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 import { afterAll, beforeAll } from "vitest";
 
+import { slowness } from "./cores";
+
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const buildDir = process.env.MIRZU_BUILD_DIR ?? path.resolve(here, "../../../build");
 
@@ -87,6 +89,7 @@ export async function openPage(
     reducedMotion: options.reducedMotion ?? "no-preference",
     forcedColors: options.forcedColors ?? "none",
   });
+  context.setDefaultTimeout(30_000 * slowness);
   const page = await context.newPage();
   await options.setup?.(page);
   await page.goto(url);

@@ -96,3 +96,26 @@ export function focused(page: Page): Promise<string> {
     return `${element.tagName.toLowerCase()} ${name}`;
   });
 }
+
+// Two frames drawn, then a console line the test's own listener must receive: the sentinel after
+// an action whose absence of effect is checked. The page reports console lines and errors in
+// order, and draws what a task did before its next frame, so once the marker has arrived every
+// error the action caused has arrived too.
+export async function drawnAndReported(page: Page): Promise<void> {
+  await page.evaluate(
+    () => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))),
+  );
+  const marker = `sentinel ${Date.now()} ${Math.random()}`;
+  const seen = page.waitForEvent("console", (message) => message.text() === marker);
+  await page.evaluate((text) => console.debug(text), marker);
+  await seen;
+}
+
+// Every face the page uses has been asked for and has loaded: a frame drawn means style and layout
+// have run (which starts the loads), and document.fonts.ready then waits for them to finish.
+export async function fontsLoaded(page: Page): Promise<void> {
+  await page.evaluate(
+    () => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))),
+  );
+  await page.evaluate(() => document.fonts.ready.then(() => undefined));
+}

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace mirzu::lib {
+namespace mirzu::start {
 
 // The fixed start-up reports: the message, ": " and the reason.
 inline constexpr std::string_view kThreadFailure = "unable to create thread with 8MiB stack";
@@ -15,4 +15,4 @@ std::string startupReport(std::string_view message, std::string_view reason);
 // Writes the report on standard error and ends the process through fail-fast.
 [[noreturn]] void failStartup(std::string_view message, std::string_view reason);
 
-}  // namespace mirzu::lib
+}  // namespace mirzu::start

@@ -1,4 +1,4 @@
-#include "shell/gtk/first_paint_reveal.hpp"
+#include "shell/gtk/first_frame.hpp"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>

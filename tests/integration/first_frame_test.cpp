@@ -1,7 +1,7 @@
 // The window that waits for its page's first frame, in-process on an X display of its own (no
 // window manager): it is mapped but shapeless until it shows, and it shows in every case, with
 // the reason when the page did not report. Part of the shell integration suite, on its display.
-#include "shell/gtk/first_paint_reveal.hpp"
+#include "shell/gtk/first_frame.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

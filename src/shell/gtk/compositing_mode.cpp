@@ -1,11 +1,11 @@
-#include "shell/compositing_mode.hpp"
+#include "shell/gtk/compositing_mode.hpp"
 
 #include <algorithm>
 #include <array>
 
 #include "shell/ascii_case.hpp"
 
-namespace mirzu::shell {
+namespace mirzu::shell::gtk {
 namespace {
 
 // Mesa's reading of a boolean variable: "1", "true", "yes" (any case) are true.
@@ -51,4 +51,4 @@ std::string_view nameOf(Compositing mode) {
   return "accelerated";
 }
 
-}  // namespace mirzu::shell
+}  // namespace mirzu::shell::gtk

@@ -3,7 +3,7 @@
 #include "platform/thread_name.hpp"
 #include "thread_probe.hpp"
 
-namespace mirzu::lib::testing {
+namespace mirzu::start::testing {
 
 std::size_t currentStackSize() {
   // The whole reservation, not what has been committed so far.
@@ -16,4 +16,4 @@ std::string currentSystemThreadName() {
   return platform::currentThreadName();
 }
 
-}  // namespace mirzu::lib::testing
+}  // namespace mirzu::start::testing

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-namespace mirzu::lib {
+namespace mirzu::start {
 
 struct ThreadOptions {
   const char* name;        // at most 15 characters
@@ -15,4 +15,4 @@ struct ThreadOptions {
 // system's error number when the thread cannot be made.
 std::optional<int> runOnThread(const ThreadOptions& options, const std::function<void()>& body);
 
-}  // namespace mirzu::lib
+}  // namespace mirzu::start

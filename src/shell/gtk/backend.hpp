@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "shell/backend.hpp"
-#include "shell/compositing_mode.hpp"
+#include "shell/gtk/compositing_mode.hpp"
 
 namespace mirzu::shell::gtk {
 
@@ -31,7 +31,6 @@ class GtkBackend final : public Backend {
   MainWindow* windowOf(WebKitWebView* webView);
   MainWindow* windowById(WindowId id);
   void windowGone(WindowId id);
-  void registerSchemes(WebKitWebContext* context);
   // Chosen once for the machine when the display opens.
   Compositing compositing() const { return compositing_; }
 

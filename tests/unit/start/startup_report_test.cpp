@@ -1,10 +1,10 @@
-#include "lib/startup_report.hpp"
+#include "start/startup_report.hpp"
 
 #include <gtest/gtest.h>
 
 #include "fail_fast_exit.hpp"
 
-namespace mirzu::lib {
+namespace mirzu::start {
 namespace {
 
 TEST(StartupReport, FixedTextSeparatorReason) {
@@ -23,4 +23,4 @@ TEST(FailStartupDeathTest, ReportsOnStandardErrorAndEndsAbnormally) {
 }
 
 }  // namespace
-}  // namespace mirzu::lib
+}  // namespace mirzu::start

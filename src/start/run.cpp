@@ -1,4 +1,4 @@
-#include "lib/run.hpp"
+#include "start/run.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -9,15 +9,15 @@
 
 #include "assets/asset_table.hpp"
 #include "config/context.hpp"
-#include "lib/named_thread.hpp"
-#include "lib/startup_report.hpp"
+#include "start/named_thread.hpp"
+#include "start/startup_report.hpp"
 #include "platform/fault.hpp"
 #include "shell/app.hpp"
 #include "shell/builder.hpp"
 #include "shell/profile.hpp"
 #include "shell/profile_folders.hpp"
 
-namespace mirzu::lib {
+namespace mirzu::start {
 namespace {
 
 #ifdef MIRZU_DEV_SERVER
@@ -64,4 +64,4 @@ int run() {
   return app.value()->run();
 }
 
-}  // namespace mirzu::lib
+}  // namespace mirzu::start

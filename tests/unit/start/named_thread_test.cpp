@@ -1,4 +1,4 @@
-#include "lib/named_thread.hpp"
+#include "start/named_thread.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -7,7 +7,7 @@
 
 #include "thread_probe.hpp"
 
-namespace mirzu::lib {
+namespace mirzu::start {
 namespace {
 
 // The stack of a thread that runOnThread made.
@@ -36,4 +36,4 @@ TEST(RunOnThread, AStackTheSystemRefusesIsAnErrorAndTheBodyNeverRuns) {
 }
 
 }  // namespace
-}  // namespace mirzu::lib
+}  // namespace mirzu::start

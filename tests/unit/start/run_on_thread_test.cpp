@@ -3,10 +3,10 @@
 #include <string>
 #include <thread>
 
-#include "lib/named_thread.hpp"
+#include "start/named_thread.hpp"
 #include "thread_probe.hpp"
 
-namespace mirzu::lib {
+namespace mirzu::start {
 namespace {
 
 TEST(RunOnThread, TheContextThreadHasItsNameAndAnEightMebibyteStack) {
@@ -31,4 +31,4 @@ TEST(RunOnThread, WaitsForTheBodyToFinish) {
 }
 
 }  // namespace
-}  // namespace mirzu::lib
+}  // namespace mirzu::start

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace mirzu::shell {
+namespace mirzu::shell::gtk {
 
 // How the web view composites its page.
 enum class Compositing {
@@ -32,4 +32,4 @@ Compositing chooseCompositing(const GraphicsFacts& facts);
 
 std::string_view nameOf(Compositing mode);
 
-}  // namespace mirzu::shell
+}  // namespace mirzu::shell::gtk

@@ -1,4 +1,4 @@
-#include "shell/win32/web_view_host.hpp"
+#include "shell/win32/web_view.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -7,10 +7,10 @@
 
 #include "platform/wide_text_windows.hpp"
 #include "shell/address.hpp"
-#include "shell/intercepted_request.hpp"
+#include "shell/win32/intercepted_request.hpp"
 #include "shell/win32/com_handler.hpp"
 #include "shell/win32/hresult_text.hpp"
-#include "shell/win32/web_view_replies.hpp"
+#include "shell/win32/page_replies.hpp"
 #include "url/url.hpp"
 
 namespace mirzu::shell::win32 {

@@ -3,10 +3,10 @@
 
 #include <cerrno>
 
-#include "lib/named_thread.hpp"
+#include "start/named_thread.hpp"
 #include "platform/thread_name.hpp"
 
-namespace mirzu::lib {
+namespace mirzu::start {
 namespace {
 
 struct Start {
@@ -48,4 +48,4 @@ std::optional<int> runOnThread(const ThreadOptions& options, const std::function
   return std::nullopt;
 }
 
-}  // namespace mirzu::lib
+}  // namespace mirzu::start

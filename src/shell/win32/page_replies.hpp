@@ -3,7 +3,7 @@
 #include <string>
 
 #include "shell/backend.hpp"
-#include "shell/intercepted_request.hpp"
+#include "shell/win32/intercepted_request.hpp"
 #include "shell/win32/com_ptr.hpp"
 #include "shell/win32/webview_api.hpp"
 

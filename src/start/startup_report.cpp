@@ -1,10 +1,10 @@
-#include "lib/startup_report.hpp"
+#include "start/startup_report.hpp"
 
 #include <cstdio>
 
 #include "platform/fail_fast.hpp"
 
-namespace mirzu::lib {
+namespace mirzu::start {
 
 std::string startupReport(std::string_view message, std::string_view reason) {
   std::string line(message);
@@ -20,4 +20,4 @@ void failStartup(std::string_view message, std::string_view reason) {
   platform::failFast();
 }
 
-}  // namespace mirzu::lib
+}  // namespace mirzu::start

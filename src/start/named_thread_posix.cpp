@@ -1,8 +1,8 @@
 #include <pthread.h>
 
-#include "lib/named_thread.hpp"
+#include "start/named_thread.hpp"
 
-namespace mirzu::lib {
+namespace mirzu::start {
 namespace {
 
 struct Start {
@@ -51,4 +51,4 @@ std::optional<int> runOnThread(const ThreadOptions& options, const std::function
   return std::nullopt;
 }
 
-}  // namespace mirzu::lib
+}  // namespace mirzu::start

@@ -1,4 +1,4 @@
-#include "shell/win32/web_view_replies.hpp"
+#include "shell/win32/page_replies.hpp"
 
 #include "assets/reason_phrase.hpp"
 #include "platform/wide_text_windows.hpp"

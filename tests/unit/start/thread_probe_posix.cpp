@@ -2,7 +2,7 @@
 
 #include "thread_probe.hpp"
 
-namespace mirzu::lib::testing {
+namespace mirzu::start::testing {
 
 std::size_t currentStackSize() {
   std::size_t stack = 0;
@@ -20,4 +20,4 @@ std::string currentSystemThreadName() {
   return name;
 }
 
-}  // namespace mirzu::lib::testing
+}  // namespace mirzu::start::testing
