@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "page.hpp"
 #include "session.hpp"
@@ -45,12 +46,22 @@ TEST_F(MainWindow, IsPlacedAndDescribedAsConfigured) {
 
   EXPECT_EQ(x.textProperty(run.window, "WM_NAME"), "Mirzu");
 
-  // _NET_WM_ICON: width, height, then width × height pixels, for each size offered.
+  // _NET_WM_ICON: width, height, then width × height pixels, for each size offered: the icon
+  // group's sizes, each with some opaque pixels.
   const auto icon = x.numbers(run.window, "_NET_WM_ICON").value_or(std::vector<long>{});
-  bool has32 = false;
-  for (size_t at = 0; at + 2 <= icon.size(); at += 2 + static_cast<size_t>(icon[at] * icon[at + 1]))
-    has32 = has32 || (icon[at] == 32 && icon[at + 1] == 32);
-  EXPECT_TRUE(has32) << "no 32 x 32 window icon";
+  std::vector<std::string> sizes;
+  for (size_t at = 0; at + 2 <= icon.size();
+       at += 2 + static_cast<size_t>(icon[at] * icon[at + 1])) {
+    const auto pixels = static_cast<size_t>(icon[at] * icon[at + 1]);
+    ASSERT_LE(at + 2 + pixels, icon.size()) << "a truncated icon";
+    size_t opaque = 0;
+    for (size_t pixel = 0; pixel < pixels; ++pixel)
+      opaque += ((static_cast<unsigned long>(icon[at + 2 + pixel]) >> 24) & 0xff) == 0xff ? 1 : 0;
+    sizes.push_back(std::to_string(icon[at]) + "x" + std::to_string(icon[at + 1]) +
+                    (opaque > pixels / 4 ? "" : " (mostly clear)"));
+  }
+  EXPECT_EQ(sizes,
+            (std::vector<std::string>{"16x16", "24x24", "32x32", "48x48", "64x64", "256x256"}));
 }
 
 // The margin beside the desk shows the page background on every other row (the page's scan lines

@@ -3,7 +3,9 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <cstdio>
+#include <vector>
 
+#include "config/default_icon.hpp"
 #include "shell/gtk/backend.hpp"
 #include "shell/gtk/first_frame.hpp"
 #include "shell/resize_edge.hpp"
@@ -164,9 +166,25 @@ void MainWindow::applyConfig(const WindowSpec& plan) {
   // A window waiting for its page takes the focus when it shows.
   gtk_window_set_focus_on_map(window_, config.focus && !config.visible);
   if (config.backgroundColor) paintBackground(GTK_WIDGET(window_), *config.backgroundColor);
-  if (plan.icon) {
-    if (auto icon = pixbufOf(*plan.icon)) gtk_window_set_icon(window_, icon.get());
+  if (plan.icon) setIcons(*plan.icon);
+}
+
+// The window manager picks the size it draws from a list (taskbars, switchers, HiDPI panels): it
+// gets the icon group's own sizes, and the one given icon only when none of them can be read.
+void MainWindow::setIcons(const config::RgbaImage& fallback) {
+  static constexpr int kSides[] = {16, 24, 32, 48, 64, 256};
+  std::vector<Ref<GdkPixbuf>> pixbufs;
+  for (const config::RgbaImage& image : config::loadWindowIcons(kSides)) {
+    if (auto pixbuf = pixbufOf(image)) pixbufs.push_back(std::move(pixbuf));
   }
+  if (pixbufs.empty()) {
+    if (auto pixbuf = pixbufOf(fallback)) pixbufs.push_back(std::move(pixbuf));
+  }
+  GList* list = nullptr;
+  for (auto it = pixbufs.rbegin(); it != pixbufs.rend(); ++it)
+    list = g_list_prepend(list, it->get());
+  if (list) gtk_window_set_icon_list(window_, list);
+  g_list_free(list);
 }
 
 void MainWindow::onRevealed(std::string_view early) {

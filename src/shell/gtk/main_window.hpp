@@ -56,6 +56,7 @@ class MainWindow final : public WindowControl {
   void addResizeStrips();
   void updateResizeStrips();
   void onRevealed(std::string_view early);
+  void setIcons(const config::RgbaImage& fallback);
   void disconnectAll();
 
   static gboolean onPress(GtkWidget*, GdkEventButton* event, gpointer self);
