@@ -63,6 +63,9 @@ class MainWindow final : public WindowControl {
   static gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer self);
   static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static void onPageLoaded(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  // Tells the page whether the window is maximized (its Maximize button's tooltip follows it).
+  void tellPageWindowState();
   static void onDestroy(GtkWidget*, gpointer self);
   static gboolean onStripPress(GtkWidget* strip, GdkEventButton* event, gpointer self);
   static gboolean onStripMotion(GtkWidget* strip, GdkEventMotion* event, gpointer self);
