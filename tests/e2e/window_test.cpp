@@ -158,5 +158,52 @@ TEST_F(MainWindow, CannotBeMadeSmallerThanItsMinimum) {
   EXPECT_GE(now.height, 480) << now.describe();
 }
 
+// With the desktop's text scaled by 1.5 (GDK_DPI_SCALE, as a large-text setting gives), the web
+// view draws each CSS pixel 1.5 pixels wide. The window's sizes grow by the same factor, so at its
+// minimum the page still lays itself out in the 760 x 480 it was made for: the home split where it
+// is at that size, the tree with its title and all five entries, nothing cut off.
+TEST(ScaledText, GrowsTheWindowsSizesWithThePage) {
+  Session session;
+  Environment environment = session.profile().environment(session.display().name());
+  environment.set("GDK_DPI_SCALE", "1.5");
+  App app(session.profile(), std::move(environment));
+  XConnection& x = session.x();
+  const Window window = app.waitWindow(x);
+  waitForPaint(x, window);
+  WindowDriver driver = session.driver(window);
+
+  const Geometry at = driver.geometry();
+  EXPECT_EQ(at.width, 1650) << at.describe();
+  EXPECT_EQ(at.height, 1050) << at.describe();
+  const auto minimum = x.minimumSize(window);
+  ASSERT_TRUE(minimum) << "no minimum size in WM_NORMAL_HINTS";
+  EXPECT_EQ(minimum->x, 1140);
+  EXPECT_EQ(minimum->y, 720);
+
+  x.requestSize(window, 300, 200);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const Geometry now = driver.geometry();
+        return now.width == 1140 && now.height == 720;
+      },
+      10s))
+      << "not at the minimum: " << driver.geometry().describe();
+
+  // In CSS pixels the desk is 732 x 388 at (14, 50): the tree frame starts at 14 + 264 + 12 = 290,
+  // the frames' top border lies at 50; in the window's pixels, 1.5 times that.
+  const int treeLeft = 435, deskTop = 75, deskBottom = 75 + 582;
+  std::optional<Shot> shot;
+  const bool laidOut = waitUntil(
+      [&] {
+        shot = x.shot(window);
+        return shot && verticalRuleNear(*shot, treeLeft, deskTop + 30, deskBottom - 30) &&
+               horizontalRuleNear(*shot, deskTop, treeLeft + 30, treeLeft + 400);
+      },
+      15s);
+  ASSERT_TRUE(laidOut) << "the page is not drawn at 1.5 times its 760 x 480 layout";
+  const auto lines = inkRuns(*shot, treeLeft + 6, treeLeft + 300, deskTop + 3, deskTop + 400, 180);
+  EXPECT_EQ(lines.size(), 6u) << "the tree does not show its title and five entries";
+}
+
 }  // namespace
 }  // namespace mirzu::e2e

@@ -11,6 +11,7 @@
 #include "shell/backend.hpp"
 #include "shell/gtk/gobject_ref.hpp"
 #include "shell/gtk/web_view.hpp"
+#include "shell/window_scale.hpp"
 
 namespace mirzu::shell::gtk {
 
@@ -63,6 +64,9 @@ class MainWindow final : public WindowControl {
   static gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer self);
   static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  WindowSizes sizesForPageScale() const;
+  void applySizeLimits(const WindowSizes& sizes);
+  static void onScreenResolution(GdkScreen*, GParamSpec*, gpointer self);
   static void onPageLoaded(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   // Tells the page whether the window is maximized (its Maximize button's tooltip follows it).
   void tellPageWindowState();
@@ -76,6 +80,7 @@ class MainWindow final : public WindowControl {
   WindowId id_;
   const config::WindowConfig* config_ = nullptr;
   GtkWindow* window_ = nullptr;  // owned by GTK's list of top-levels until destroyed
+  GdkScreen* screen_ = nullptr;  // the display's, for as long as the display is open
   std::unique_ptr<WebView> view_;
   std::array<GtkWidget*, 4> strips_{};
   std::array<Ref<GdkCursor>, 8> cursors_;
