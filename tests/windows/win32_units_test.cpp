@@ -9,11 +9,11 @@
 
 #include "platform/wide_text_windows.hpp"
 #include "shell/profile.hpp"
+#include "shell/win32/backend.hpp"
 #include "shell/win32/hit_test.hpp"
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/profile_folder.hpp"
 #include "shell/win32/runtime_detection.hpp"
-#include "shell/win32/backend.hpp"
 
 namespace mirzu::shell::win32 {
 namespace {
@@ -244,6 +244,36 @@ TEST(MainWindow, CarriesTheGivenIconInItsOwnColours) {
   EXPECT_EQ(
       (std::vector<std::uint8_t>(bgra.begin(), bgra.begin() + 12)),
       (std::vector<std::uint8_t>{0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00, 0x80, 0, 0, 0, 0}));
+}
+
+// The side of an icon's colour bitmap; 0 when it has none.
+int iconBitmapSide(HICON icon) {
+  ICONINFO parts{};
+  if (!icon || !GetIconInfo(icon, &parts)) return 0;
+  BITMAP bitmap{};
+  const int got = parts.hbmColor ? GetObjectW(parts.hbmColor, sizeof bitmap, &bitmap) : 0;
+  if (parts.hbmColor) DeleteObject(parts.hbmColor);
+  if (parts.hbmMask) DeleteObject(parts.hbmMask);
+  return got && bitmap.bmWidth == bitmap.bmHeight ? bitmap.bmWidth : 0;
+}
+
+TEST(MainWindow, SetsTheBigAndTheSmallIconAtTheSystemsSizes) {
+  config::WindowConfig config;
+  config.title = "Mirzu";
+  config::RgbaImage image{32, 32, std::vector<std::uint8_t>(32 * 32 * 4, 0xff)};
+  WindowSpec plan;
+  plan.config = &config;
+  plan.icon = &image;
+  NoEvents events;
+  auto window = MainWindow::create(plan, 1, events);
+  ASSERT_TRUE(window.ok()) << window.error().reason;
+  const auto icon = [&](WPARAM which) {
+    return reinterpret_cast<HICON>(SendMessageW(window.value()->handle(), WM_GETICON, which, 0));
+  };
+  EXPECT_EQ(iconBitmapSide(icon(ICON_BIG)), GetSystemMetrics(SM_CXICON));
+  EXPECT_EQ(iconBitmapSide(icon(ICON_SMALL)), GetSystemMetrics(SM_CXSMICON));
+  EXPECT_NE(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CXSMICON));
+  EXPECT_NE(icon(ICON_BIG), icon(ICON_SMALL));
 }
 
 }  // namespace

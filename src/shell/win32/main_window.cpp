@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/icon_system.hpp"
 #include "platform/system_library_windows.hpp"
 #include "platform/wide_text_windows.hpp"
 #include "shell/win32/hit_test.hpp"
@@ -15,6 +16,7 @@ namespace {
 
 using GetDpiForWindowFunction = UINT WINAPI(HWND window);
 using GetDpiForMonitorFunction = HRESULT WINAPI(HMONITOR monitor, int type, UINT* x, UINT* y);
+using GetSystemMetricsForDpiFunction = int WINAPI(int index, UINT dpi);
 constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
 constexpr UINT kBaseDpi = 96;
 
@@ -42,6 +44,15 @@ UINT monitorDpi(HMONITOR monitor) {
     if (SUCCEEDED(forMonitor(monitor, kEffectiveDpi, &x, &y)) && x > 0) return x;
   }
   return kBaseDpi;
+}
+
+// An icon metric at a DPI; before Windows 10 1607, the system's metric scaled from 96.
+int iconSide(int metric, UINT dpi) {
+  if (auto* forDpi = platform::systemFunction<GetSystemMetricsForDpiFunction>(
+          L"user32.dll", "GetSystemMetricsForDpi")) {
+    if (const int side = forDpi(metric, dpi); side > 0) return side;
+  }
+  return MulDiv(GetSystemMetrics(metric), static_cast<int>(dpi), static_cast<int>(kBaseDpi));
 }
 
 ATOM registerClass(WNDPROC procedure) {
@@ -158,7 +169,10 @@ Outcome<std::unique_ptr<MainWindow>> MainWindow::create(const WindowSpec& plan, 
   // The frame is gone from now on: make the system measure the window again.
   SetWindowPos(handle, nullptr, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (plan.icon && plan.icon->width > 0 && plan.icon->height > 0) window->setIcon(*plan.icon);
+  if (plan.icon && plan.icon->width > 0 && plan.icon->height > 0) {
+    window->fallbackIcon_ = plan.icon;
+    window->setIcons(window->dpi());
+  }
   return window;
 }
 
@@ -170,16 +184,38 @@ MainWindow::~MainWindow() {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
   }
-  if (icon_) DestroyIcon(icon_);
+  if (bigIcon_) DestroyIcon(bigIcon_);
+  if (smallIcon_) DestroyIcon(smallIcon_);
   if (background_) DeleteObject(background_);
 }
 
-void MainWindow::setIcon(const config::RgbaImage& image) {
-  const IconBitmaps bitmaps(image);
-  icon_ = bitmaps.makeIcon();
-  if (!icon_) return;
-  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+void MainWindow::setIcons(UINT dpi) {
+  // The system draws the big icon in the task switcher and the taskbar, the small one in the
+  // taskbar's buttons and the window menu; each wants an image made for its size.
+  const auto load = [&](int metric) -> HICON {
+    const int side = iconSide(metric, dpi);
+    if (auto* own = static_cast<HICON>(LoadImageW(
+            GetModuleHandleW(nullptr), MAKEINTRESOURCEW(platform::kApplicationIconResource),
+            IMAGE_ICON, side, side, LR_DEFAULTCOLOR)))
+      return own;
+    const HICON made = IconBitmaps(*fallbackIcon_).makeIcon();
+    if (!made) return nullptr;
+    return static_cast<HICON>(CopyImage(made, IMAGE_ICON, side, side, LR_COPYDELETEORG));
+  };
+  const HICON big = load(SM_CXICON);
+  const HICON small = load(SM_CXSMICON);
+  if (!big || !small) {
+    if (big) DestroyIcon(big);
+    if (small) DestroyIcon(small);
+    return;
+  }
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  // The window holds the new ones now; the old ones can go.
+  if (bigIcon_) DestroyIcon(bigIcon_);
+  if (smallIcon_) DestroyIcon(smallIcon_);
+  bigIcon_ = big;
+  smallIcon_ = small;
 }
 
 void MainWindow::show() {
@@ -248,6 +284,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       keepLimits(*reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
     case WM_DPICHANGED: {
+      if (fallbackIcon_) setIcons(HIWORD(wParam));
       // The system's suggestion keeps the window's logical size on the new monitor.
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(window_, nullptr, suggested->left, suggested->top,

@@ -64,14 +64,18 @@ class MainWindow final : public WindowControl {
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
   UINT dpi() const;
   void keepLimits(MINMAXINFO& limits) const;
-  void setIcon(const config::RgbaImage& image);
+  // The big and the small class icon at the sizes of `dpi`: the icon group's own images, or the
+  // given image scaled where the executable has no icon group.
+  void setIcons(UINT dpi);
 
   const config::WindowConfig& config_;
   WindowId id_;
   MainWindowEvents& events_;
   HWND window_ = nullptr;
   HBRUSH background_ = nullptr;
-  HICON icon_ = nullptr;
+  const config::RgbaImage* fallbackIcon_ = nullptr;  // the plan's, which outlives the window
+  HICON bigIcon_ = nullptr;
+  HICON smallIcon_ = nullptr;
   std::unique_ptr<WindowContent> content_;
 };
 
