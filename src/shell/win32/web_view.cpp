@@ -7,10 +7,11 @@
 
 #include "platform/wide_text_windows.hpp"
 #include "shell/address.hpp"
-#include "shell/win32/intercepted_request.hpp"
 #include "shell/win32/com_handler.hpp"
 #include "shell/win32/hresult_text.hpp"
+#include "shell/win32/intercepted_request.hpp"
 #include "shell/win32/page_replies.hpp"
+#include "shell/window_state_notice.hpp"
 #include "url/url.hpp"
 
 namespace mirzu::shell::win32 {
@@ -253,7 +254,22 @@ Outcome<bool> WebViewHost::listen() {
       });
   result = webView_->add_NewWindowRequested(onNewWindow.get(), &newWindowToken_);
   if (FAILED(result)) return stepFailed("the web view's new windows could not be held", result);
+
+  // A loaded document hears whether the window is maximized; its scripts listen by then.
+  auto onLoaded = makeHandler<ICoreWebView2NavigationCompletedEventHandler>(
+      [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+        tellWindowState();
+        return S_OK;
+      });
+  result = webView_->add_NavigationCompleted(onLoaded.get(), &navigationToken_);
+  if (FAILED(result)) return stepFailed("the web view's loads could not be followed", result);
   return true;
+}
+
+void WebViewHost::tellWindowState() {
+  maximized_ = IsZoomed(window_) != FALSE;
+  const std::wstring script = platform::toWide(windowStateNotice(maximized_));
+  webView_->ExecuteScript(script.c_str(), nullptr);
 }
 
 Outcome<bool> WebViewHost::addScripts(const WindowSpec& plan) {
@@ -306,6 +322,7 @@ void WebViewHost::windowMessage(UINT message, WPARAM wParam, LPARAM) {
       if (hidden_) controller_->put_IsVisible(TRUE);
       hidden_ = false;
       fitToWindow();
+      if ((wParam == SIZE_MAXIMIZED) != maximized_ && webView_) tellWindowState();
       return;
     case WM_DPICHANGED:
       fitToWindow();
@@ -338,6 +355,7 @@ void WebViewHost::closeControl() {
     webView_->remove_WebResourceRequested(resourceToken_);
     webView_->remove_WebMessageReceived(messageToken_);
     webView_->remove_NewWindowRequested(newWindowToken_);
+    webView_->remove_NavigationCompleted(navigationToken_);
     listening_ = false;
   }
   if (controller_) controller_->Close();

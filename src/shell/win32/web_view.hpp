@@ -52,6 +52,8 @@ class WebViewHost final : public WindowContent {
   void pageRequest(const ComPtr<api::ICoreWebView2WebResourceRequestedEventArgs>& args,
                    api::ICoreWebView2WebResourceRequest* request, std::string command);
   void messageReceived(api::ICoreWebView2WebMessageReceivedEventArgs* args);
+  // Tells the page whether the window is maximized (its maximize button's tooltip follows it).
+  void tellWindowState();
 
   HWND window_;
   WindowId id_;
@@ -62,8 +64,10 @@ class WebViewHost final : public WindowContent {
   api::EventToken resourceToken_;
   api::EventToken messageToken_;
   api::EventToken newWindowToken_;
+  api::EventToken navigationToken_;
   bool listening_ = false;
   bool hidden_ = false;
+  bool maximized_ = false;  // as last told to the page
   // The profile folder of a window whose profile lives for this run only.
   std::filesystem::path runFolder_;
 };

@@ -323,11 +323,28 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
     ShowWindow(window, SW_RESTORE);
     EXPECT_TRUE(fake().waitFor("visible 1", kPatience)) << "the web view stayed hidden";
 
+    // The loaded page hears the window's state, and again at each change of it.
+    const auto lastScript = [&] {
+      std::string last;
+      for (const std::string& line : fake().log())
+        if (line.rfind("execute ", 0) == 0) last = line;
+      return last;
+    };
+    const std::string notice =
+        R"(execute window.dispatchEvent(new CustomEvent("mirzu:window-state",{detail:{maximized:)";
+    fake().completeNavigation();
+    ASSERT_TRUE(fake().waitForCount("execute ", 1, kPatience)) << "no state after the load";
+    EXPECT_EQ(lastScript(), notice + "false}}));");
+
     EXPECT_EQ(pageRequest("window|toggle_maximize", kKey, local, label).status, 200);
     EXPECT_TRUE(eventually([&] { return IsZoomed(window) != FALSE; })) << "not maximized";
     EXPECT_TRUE(eventually([&] { return !IsWindowVisible(frame); })) << "a frame while maximized";
+    ASSERT_TRUE(fake().waitForCount("execute ", 2, kPatience)) << "no state after maximizing";
+    EXPECT_EQ(lastScript(), notice + "true}}));");
     EXPECT_EQ(pageRequest("window|toggle_maximize", kKey, local, label).status, 200);
     EXPECT_TRUE(eventually([&] { return IsZoomed(window) == FALSE; })) << "still maximized";
+    ASSERT_TRUE(fake().waitForCount("execute ", 3, kPatience)) << "no state after restoring";
+    EXPECT_EQ(lastScript(), notice + "false}}));");
 
     // The controller follows the window's size.
     SetWindowPos(window, nullptr, 0, 0, 900, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

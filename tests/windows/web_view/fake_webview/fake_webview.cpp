@@ -110,6 +110,7 @@ class State final : public FakeWebView {
   }
   FakeAnswer request(const FakeRequest& request, DWORD timeoutMs) override;
   void postMessage(const std::string& source, const std::string& json) override;
+  void completeNavigation() override;
   std::vector<std::string> messagesToPage() const override {
     std::lock_guard lock(mutex_);
     return toPage_;
@@ -546,8 +547,13 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
   FAKE_SLOT(12)
   FAKE_SLOT(13)
   FAKE_SLOT(14)
-  FAKE_SLOT(15)
-  FAKE_SLOT(16)
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(
+      ICoreWebView2NavigationCompletedEventHandler* handler, EventToken* token) override {
+    return listen(navigations_, "navigations", handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken token) override {
+    return unlisten(navigations_, token);
+  }
   FAKE_SLOT(17)
   FAKE_SLOT(18)
   FAKE_SLOT(19)
@@ -575,7 +581,14 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
     return S_OK;
   }
   FAKE_SLOT(28)
-  FAKE_SLOT(29)
+  HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
+    state().checkThread();
+    // The backend never waits for a script's result.
+    if (handler) return unexpected(29);
+    state().record("execute " + narrow(script));
+    return S_OK;
+  }
   FAKE_SLOT(30)
   FAKE_SLOT(31)
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
@@ -667,8 +680,12 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
     auto args = make<FakeMessageArgs>(source, json);
     for (auto entry : messages_.entries) entry.second->Invoke(this, args.get());
   }
+  void navigationCompleted() {
+    for (auto entry : navigations_.entries) entry.second->Invoke(this, nullptr);
+  }
   void close() {
     resources_.dropAll();
+    navigations_.dropAll();
     messages_.dropAll();
     newWindows_.dropAll();
   }
@@ -677,6 +694,7 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
   ComPtr<FakeSettings> settings_;
   HandlerList<ICoreWebView2WebResourceRequestedEventHandler> resources_;
   HandlerList<ICoreWebView2WebMessageReceivedEventHandler> messages_;
+  HandlerList<ICoreWebView2NavigationCompletedEventHandler> navigations_;
   HandlerList<ICoreWebView2NewWindowRequestedEventHandler> newWindows_;
   std::vector<std::string> filters_;
   std::int64_t tokens_ = 0;
@@ -801,6 +819,12 @@ FakeAnswer State::request(const FakeRequest& request, DWORD timeoutMs) {
 void State::postMessage(const std::string& source, const std::string& json) {
   post([source, json] {
     if (state().webView_) state().webView_->message(source, json);
+  });
+}
+
+void State::completeNavigation() {
+  post([] {
+    if (state().webView_) state().webView_->navigationCompleted();
   });
 }
 

@@ -65,6 +65,8 @@ class FakeWebView {
   virtual FakeAnswer request(const FakeRequest& request, DWORD timeoutMs) = 0;
   // A message on the channel from the document at `source`.
   virtual void postMessage(const std::string& source, const std::string& json) = 0;
+  // The top document's navigation completes (its load has finished).
+  virtual void completeNavigation() = 0;
   // What the backend posted to the page, in order.
   virtual std::vector<std::string> messagesToPage() const = 0;
 
