@@ -19,6 +19,7 @@ class WebViewContent final : public WindowContent {
     host_->windowMessage(message, wParam, lParam);
     frame_->windowMessage(message, wParam, lParam);
   }
+  double pageScale() const override { return host_->pageScale(); }
 
  private:
   std::unique_ptr<WebViewHost> host_;

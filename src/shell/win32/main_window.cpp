@@ -219,6 +219,20 @@ void MainWindow::setIcons(UINT dpi) {
 }
 
 void MainWindow::show() {
+  // With its content in place the window knows the page's scale: a larger text scale grows the
+  // default size (centred again where the configuration centres it) before the window shows.
+  const WindowSizes sizes = currentSizes();
+  RECT now{};
+  GetWindowRect(window_, &now);
+  if (sizes.width != now.right - now.left || sizes.height != now.bottom - now.top) {
+    int x = now.left, y = now.top;
+    if (config_.center) {
+      const RECT work = monitorInfo(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST)).rcWork;
+      x = work.left + (work.right - work.left - sizes.width) / 2;
+      y = work.top + (work.bottom - work.top - sizes.height) / 2;
+    }
+    SetWindowPos(window_, nullptr, x, y, sizes.width, sizes.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (!config_.visible) return;
   int command = config_.focus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE;
   if (config_.maximized) command = SW_SHOWMAXIMIZED;
@@ -243,12 +257,31 @@ LRESULT MainWindow::hitTest(POINT onScreen) const {
                      config_.resizable && !IsZoomed(window_));
 }
 
+WindowSizes MainWindow::currentSizes() const {
+  const HMONITOR monitor = MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST);
+  const double dpiScale = static_cast<double>(dpi()) / kBaseDpi;
+  const double page = content_ ? content_->pageScale() : 0;
+  // The text scale is what the page scale adds to the DPI's; the sizes grow by it in logical
+  // pixels, bounded by the work area, and the DPI turns them into window pixels.
+  const double textScale = page > 0 ? page / dpiScale : 1.0;
+  const RECT work = monitorInfo(monitor).rcWork;
+  const WorkArea area{static_cast<int>((work.right - work.left) / dpiScale),
+                      static_cast<int>((work.bottom - work.top) / dpiScale)};
+  const WindowSizes logical = scaledWindowSizes(config_, textScale, area);
+  const auto toWindow = [&](std::optional<int> size) {
+    return size ? std::optional<int>(scaled(*size, dpi())) : std::nullopt;
+  };
+  return WindowSizes{scaled(logical.width, dpi()), scaled(logical.height, dpi()),
+                     toWindow(logical.minWidth),   toWindow(logical.minHeight),
+                     toWindow(logical.maxWidth),   toWindow(logical.maxHeight)};
+}
+
 void MainWindow::keepLimits(MINMAXINFO& limits) const {
-  const UINT scale = dpi();
-  if (config_.minWidth) limits.ptMinTrackSize.x = scaled(*config_.minWidth, scale);
-  if (config_.minHeight) limits.ptMinTrackSize.y = scaled(*config_.minHeight, scale);
-  if (config_.maxWidth) limits.ptMaxTrackSize.x = scaled(*config_.maxWidth, scale);
-  if (config_.maxHeight) limits.ptMaxTrackSize.y = scaled(*config_.maxHeight, scale);
+  const WindowSizes sizes = currentSizes();
+  if (sizes.minWidth) limits.ptMinTrackSize.x = *sizes.minWidth;
+  if (sizes.minHeight) limits.ptMinTrackSize.y = *sizes.minHeight;
+  if (sizes.maxWidth) limits.ptMaxTrackSize.x = *sizes.maxWidth;
+  if (sizes.maxHeight) limits.ptMaxTrackSize.y = *sizes.maxHeight;
   // Maximized, the window fills the work area of its monitor: the taskbar stays visible.
   const MONITORINFO monitor = monitorInfo(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
   limits.ptMaxPosition = {monitor.rcWork.left - monitor.rcMonitor.left,

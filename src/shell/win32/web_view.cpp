@@ -266,6 +266,14 @@ Outcome<bool> WebViewHost::listen() {
   return true;
 }
 
+double WebViewHost::pageScale() const {
+  if (!controller_) return 0;
+  auto scaling = controller_.query<ICoreWebView2Controller3>();
+  double scale = 0;
+  if (!scaling || FAILED(scaling->get_RasterizationScale(&scale)) || !(scale > 0)) return 0;
+  return scale;
+}
+
 void WebViewHost::tellWindowState() {
   maximized_ = IsZoomed(window_) != FALSE;
   const std::wstring script = platform::toWide(windowStateNotice(maximized_));

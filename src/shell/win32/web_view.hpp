@@ -32,6 +32,8 @@ class WebViewHost final : public WindowContent {
   // A message of the window that the web view follows (WM_SIZE, WM_DPICHANGED, WM_MOVE,
   // WM_SETFOCUS); every other message is ignored.
   void windowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The control's rasterization scale; 0 for a runtime without it.
+  double pageScale() const override;
   // Lets the control go; the window is about to be destroyed. Nothing reaches the shell after this.
   void close();
 

@@ -305,6 +305,21 @@ struct ICoreWebView2Controller2 : ICoreWebView2Controller {
   virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(Color colour) = 0;  // 27
 };
 
+// ICoreWebView2Controller3, release 1.0.1185.39: the rasterization scale, by default the monitor's
+// DPI scale times the user's text scale.
+struct ICoreWebView2Controller3 : ICoreWebView2Controller2 {
+  static constexpr GUID iid{
+      0xf9614724, 0x5d2b, 0x41dc, {0xae, 0xf7, 0x73, 0xd6, 0x2b, 0x51, 0x54, 0x3b}};
+  virtual HRESULT STDMETHODCALLTYPE get_RasterizationScale(double* scale) = 0;  // 28
+  virtual HRESULT STDMETHODCALLTYPE slot29() = 0;  // put_RasterizationScale
+  virtual HRESULT STDMETHODCALLTYPE slot30() = 0;  // get_ShouldDetectMonitorScaleChanges
+  virtual HRESULT STDMETHODCALLTYPE slot31() = 0;  // put_ShouldDetectMonitorScaleChanges
+  virtual HRESULT STDMETHODCALLTYPE slot32() = 0;  // add_RasterizationScaleChanged
+  virtual HRESULT STDMETHODCALLTYPE slot33() = 0;  // remove_RasterizationScaleChanged
+  virtual HRESULT STDMETHODCALLTYPE slot34() = 0;  // get_BoundsMode
+  virtual HRESULT STDMETHODCALLTYPE slot35() = 0;  // put_BoundsMode
+};
+
 // ICoreWebView2Environment, release 0.9.430.
 struct ICoreWebView2Environment : IUnknown {
   static constexpr GUID iid{

@@ -172,6 +172,37 @@ TEST_F(WebViewBackendTest, AFailedEnvironmentOrControllerEndsStartUpWithTheResul
   }
 }
 
+// A page drawn 1.5 times larger than the DPI asks (the user's text scale): the window's minimum
+// and its default size grow by the same factor, so the page still gets the 760 x 480 CSS pixels
+// it was made for at the minimum. At 96 DPI the window's pixels are logical ones.
+TEST_F(WebViewBackendTest, TheWindowsSizesGrowWithTheControlsRasterizationScale) {
+  fake().setRasterizationScale(1.5);
+  auto app = buildApp();
+  ASSERT_TRUE(app);
+  const DWORD mainThread = GetCurrentThreadId();
+  std::thread driver([&] {
+    if (!fake().waitFor("navigate ", kPatience)) {
+      ADD_FAILURE() << "no navigation";
+      PostThreadMessageW(mainThread, WM_QUIT, 9, 0);
+      return;
+    }
+    HWND window = fake().parentWindow();
+    EXPECT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; })) << "not shown";
+    RECT bounds{};
+    GetWindowRect(window, &bounds);
+    EXPECT_EQ(bounds.right - bounds.left, 1650);
+    EXPECT_EQ(bounds.bottom - bounds.top, 1050);
+    MINMAXINFO limits{};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, 1140);
+    EXPECT_EQ(limits.ptMinTrackSize.y, 720);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(app->run(), 0);
+  driver.join();
+  EXPECT_EQ(fake().liveObjects(), 0);
+}
+
 TEST_F(WebViewBackendTest, AProfileForThisRunOnlyIsAFolderOfItsOwnRemovedWithTheWindow) {
   auto app = buildApp(/*ephemeral=*/true);
   ASSERT_TRUE(app);

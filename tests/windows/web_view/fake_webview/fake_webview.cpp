@@ -78,10 +78,12 @@ class State final : public FakeWebView {
     document_.clear();
     environmentFailure_ = S_OK;
     controllerFailure_ = S_OK;
+    rasterizationScale_ = 1.0;
     parent_ = nullptr;
   }
   void failEnvironment(HRESULT result) override { environmentFailure_ = result; }
   void failController(HRESULT result) override { controllerFailure_ = result; }
+  void setRasterizationScale(double scale) override { rasterizationScale_ = scale; }
 
   std::vector<std::string> log() const override {
     std::lock_guard lock(mutex_);
@@ -160,6 +162,7 @@ class State final : public FakeWebView {
 
   HRESULT environmentFailure_ = S_OK;
   HRESULT controllerFailure_ = S_OK;
+  double rasterizationScale_ = 1.0;
   HWND parent_ = nullptr;
   std::wstring userDataFolder_;
   // Set while a web view exists; the drivers reach it through the window's thread only.
@@ -701,7 +704,8 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
   int scripts_ = 0;
 };
 
-class FakeController final : public Fake<ICoreWebView2Controller2, ICoreWebView2Controller> {
+class FakeController final
+    : public Fake<ICoreWebView2Controller3, ICoreWebView2Controller2, ICoreWebView2Controller> {
  public:
   FakeController() : webView_(make<FakeCoreWebView>()) { state().webView_ = webView_.get(); }
   ~FakeController() override {
@@ -764,6 +768,19 @@ class FakeController final : public Fake<ICoreWebView2Controller2, ICoreWebView2
                    std::to_string(colour.b) + "," + std::to_string(colour.a));
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE get_RasterizationScale(double* scale) override {
+    state().checkThread();
+    if (!scale) return E_POINTER;
+    *scale = state().rasterizationScale_;
+    return S_OK;
+  }
+  FAKE_SLOT(29)
+  FAKE_SLOT(30)
+  FAKE_SLOT(31)
+  FAKE_SLOT(32)
+  FAKE_SLOT(33)
+  FAKE_SLOT(34)
+  FAKE_SLOT(35)
 
  private:
   ComPtr<FakeCoreWebView> webView_;

@@ -47,6 +47,8 @@ class FakeWebView {
   // Before start: environment or controller creation fails with `result`.
   virtual void failEnvironment(HRESULT result) = 0;
   virtual void failController(HRESULT result) = 0;
+  // Before start: the controller's rasterization scale (1 unless set).
+  virtual void setRasterizationScale(double scale) = 0;
 
   // One line per call the backend made, in order ("navigate <uri>", "bounds 0,0,800,600", …).
   virtual std::vector<std::string> log() const = 0;
