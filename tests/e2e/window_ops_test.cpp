@@ -129,10 +129,9 @@ TEST_F(WindowOps, DoublePressLeavesAMaximizedWindowMaximized) {
   EXPECT_TRUE(maximized()) << "double press restored a maximized window: " << state();
 }
 
-// The buttons' tooltips are the page's, drawn by the toolkit after its hover delay; the second one
-// reads "Maximize" or "Restore Down" as the window is, so its tooltip is wider once maximized. The
-// button is worked from the keyboard: the toolkit holds tooltips back after a click on the view.
-TEST_F(WindowOps, TooltipOfTheMaximizeButtonFollowsTheWindowState) {
+// The buttons' tooltips are the page's, drawn by the toolkit after its hover delay: "Maximize"
+// over the second button, the shorter "Close" over the third.
+TEST_F(WindowOps, WindowButtonsShowTheirTooltipsOnHover) {
   const auto tooltipWidthOver = [&](Point button) -> int {
     const auto tooltips = [&] { return x.viewableWindowsOfType("_NET_WM_WINDOW_TYPE_TOOLTIP"); };
     driver.moveTo({button.x - 300, button.y + 300});
@@ -143,29 +142,11 @@ TEST_F(WindowOps, TooltipOfTheMaximizeButtonFollowsTheWindowState) {
     return shown ? shown->width : 0;
   };
   const Geometry normal = driver.geometry();
-  const int asMaximize = tooltipWidthOver({normal.width - 60, kBarY});
-  ASSERT_GT(asMaximize, 0) << "no tooltip over the maximize button";
+  const int overMaximize = tooltipWidthOver({normal.width - 60, kBarY});
+  ASSERT_GT(overMaximize, 0) << "no tooltip over the maximize button";
   const int overClose = tooltipWidthOver({normal.width - 20, kBarY});
   ASSERT_GT(overClose, 0) << "no tooltip over the close button";
-  EXPECT_LT(overClose, asMaximize) << "\"Close\" drawn no narrower than \"Maximize\"";
-
-  // Tab to the second control, the maximize button, and press it.
-  x.activate(run.window);
-  ASSERT_TRUE(waitUntil([&] { return x.activeWindow() == run.window; }, 10s));
-  x.chord({}, "Tab");
-  x.chord({}, "Tab");
-  x.chord({}, "Return");
-  ASSERT_TRUE(waitUntil([&] { return maximized(); }, 10s)) << "maximize button: " << state();
-  const Geometry full{0, 0, VirtualDisplay::kWidth, VirtualDisplay::kHeight};
-  ASSERT_TRUE(driver.settlesAt(full)) << "maximized to " << driver.geometry().describe();
-  const int asRestore = tooltipWidthOver({VirtualDisplay::kWidth - 60, kBarY});
-  EXPECT_GT(asRestore, asMaximize) << "the tooltip did not become \"Restore Down\"";
-
-  x.chord({}, "Return");
-  ASSERT_TRUE(waitUntil([&] { return !maximized(); }, 10s)) << "maximize again: " << state();
-  ASSERT_TRUE(waitUntil([&] { return driver.geometry().width == normal.width; }, 10s));
-  const Geometry back = driver.geometry();
-  EXPECT_EQ(tooltipWidthOver({back.width - 60, kBarY}), asMaximize);
+  EXPECT_LT(overClose, overMaximize) << "\"Close\" drawn no narrower than \"Maximize\"";
 }
 
 TEST_F(WindowOps, MaximizeToggles) {

@@ -10,7 +10,6 @@
 #include "shell/gtk/first_frame.hpp"
 #include "shell/resize_edge.hpp"
 #include "shell/window_scale.hpp"
-#include "shell/window_state_notice.hpp"
 
 namespace mirzu::shell::gtk {
 namespace {
@@ -106,7 +105,6 @@ Outcome<bool> MainWindow::build(const WindowSpec& plan) {
   g_signal_connect(webView, "button-press-event", G_CALLBACK(onPress), this);
   g_signal_connect(webView, "key-press-event", G_CALLBACK(onKey), this);
   g_signal_connect(webView, "scroll-event", G_CALLBACK(onScroll), this);
-  g_signal_connect(webView, "load-changed", G_CALLBACK(onPageLoaded), this);
 
   GtkWidget* overlay = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(webView));
@@ -293,7 +291,6 @@ gboolean MainWindow::onWindowState(GtkWidget*, GdkEventWindowState* event, gpoin
   auto* window = static_cast<MainWindow*>(self);
   window->state_ = event->new_window_state;
   window->updateResizeStrips();
-  if (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) window->tellPageWindowState();
   return FALSE;
 }
 
@@ -335,17 +332,6 @@ void MainWindow::applySizeLimits(const WindowSizes& sizes) {
 void MainWindow::onScreenResolution(GdkScreen*, GParamSpec*, gpointer self) {
   auto* window = static_cast<MainWindow*>(self);
   window->applySizeLimits(window->sizesForPageScale());
-}
-
-void MainWindow::onPageLoaded(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  // By now the page's scripts have run and listen.
-  if (event == WEBKIT_LOAD_FINISHED) static_cast<MainWindow*>(self)->tellPageWindowState();
-}
-
-void MainWindow::tellPageWindowState() {
-  const std::string script = windowStateNotice((state_ & GDK_WINDOW_STATE_MAXIMIZED) != 0);
-  webkit_web_view_evaluate_javascript(view_->widget(), script.c_str(), -1, nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
 }
 
 void MainWindow::onDestroy(GtkWidget*, gpointer self) {

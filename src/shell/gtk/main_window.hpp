@@ -67,9 +67,6 @@ class MainWindow final : public WindowControl {
   WindowSizes sizesForPageScale() const;
   void applySizeLimits(const WindowSizes& sizes);
   static void onScreenResolution(GdkScreen*, GParamSpec*, gpointer self);
-  static void onPageLoaded(WebKitWebView*, WebKitLoadEvent event, gpointer self);
-  // Tells the page whether the window is maximized (its Maximize button's tooltip follows it).
-  void tellPageWindowState();
   static void onDestroy(GtkWidget*, gpointer self);
   static gboolean onStripPress(GtkWidget* strip, GdkEventButton* event, gpointer self);
   static gboolean onStripMotion(GtkWidget* strip, GdkEventMotion* event, gpointer self);
