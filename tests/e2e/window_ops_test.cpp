@@ -143,6 +143,29 @@ TEST_F(WindowOps, DoublePressLeavesAMaximizedWindowMaximized) {
   EXPECT_TRUE(maximized()) << "double press restored a maximized window: " << state();
 }
 
+// The buttons' tooltips are the page's, drawn by the toolkit after its hover delay: "Maximize"
+// over the second button, the shorter "Close" over the third.
+TEST_F(WindowOps, WindowButtonsShowTheirTooltipsOnHover) {
+  // A tooltip is a window of its own type on X; a Wayland popup has no such description.
+  XConnection* x11 = x.x11();
+  if (x11 == nullptr) GTEST_SKIP() << "tooltips are found by their X window type";
+  const auto tooltipWidthOver = [&](Point button) -> int {
+    const auto tooltips = [&] { return x11->viewableWindowsOfType("_NET_WM_WINDOW_TYPE_TOOLTIP"); };
+    driver.moveTo({button.x - 300, button.y + 300});
+    if (!waitUntil([&] { return tooltips().empty(); }, 10s)) return -1;
+    driver.moveTo(button);
+    if (!waitUntil([&] { return !tooltips().empty(); }, 10s)) return 0;
+    const auto shown = x11->geometry(tooltips().front());
+    return shown ? shown->width : 0;
+  };
+  const Geometry normal = driver.geometry();
+  const int overMaximize = tooltipWidthOver({normal.width - 60, kBarY});
+  ASSERT_GT(overMaximize, 0) << "no tooltip over the maximize button";
+  const int overClose = tooltipWidthOver({normal.width - 20, kBarY});
+  ASSERT_GT(overClose, 0) << "no tooltip over the close button";
+  EXPECT_LT(overClose, overMaximize) << "\"Close\" drawn no narrower than \"Maximize\"";
+}
+
 TEST_F(WindowOps, MaximizeToggles) {
   if (!x.canMaximize()) GTEST_SKIP() << "this compositor keeps floating windows unmaximized";
   const Geometry normal = driver.geometry();

@@ -11,6 +11,7 @@
 #include "shell/backend.hpp"
 #include "shell/gtk/gobject_ref.hpp"
 #include "shell/gtk/web_view.hpp"
+#include "shell/window_scale.hpp"
 
 namespace mirzu::shell::gtk {
 
@@ -56,12 +57,16 @@ class MainWindow final : public WindowControl {
   void addResizeStrips();
   void updateResizeStrips();
   void onRevealed(std::string_view early);
+  void setIcons(const config::RgbaImage& fallback);
   void disconnectAll();
 
   static gboolean onPress(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer self);
   static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  WindowSizes sizesForPageScale() const;
+  void applySizeLimits(const WindowSizes& sizes);
+  static void onScreenResolution(GdkScreen*, GParamSpec*, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
   static gboolean onStripPress(GtkWidget* strip, GdkEventButton* event, gpointer self);
   static gboolean onStripMotion(GtkWidget* strip, GdkEventMotion* event, gpointer self);
@@ -72,6 +77,7 @@ class MainWindow final : public WindowControl {
   WindowId id_;
   const config::WindowConfig* config_ = nullptr;
   GtkWindow* window_ = nullptr;  // owned by GTK's list of top-levels until destroyed
+  GdkScreen* screen_ = nullptr;  // the display's, for as long as the display is open
   std::unique_ptr<WebView> view_;
   std::array<GtkWidget*, 4> strips_{};
   std::array<Ref<GdkCursor>, 8> cursors_;

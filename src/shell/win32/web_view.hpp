@@ -33,6 +33,8 @@ class WebViewHost final : public WindowContent {
   // A message of the window that the web view follows (WM_SIZE, WM_DPICHANGED, WM_MOVE,
   // WM_SETFOCUS); every other message is ignored.
   void windowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The control's rasterization scale; 0 for a runtime without it.
+  double pageScale() const override;
   // Lets the control go; the window is about to be destroyed. Nothing reaches the shell after this.
   void close();
 
@@ -56,6 +58,8 @@ class WebViewHost final : public WindowContent {
                    std::string_view address);
   void messageReceived(api::ICoreWebView2WebMessageReceivedEventArgs* args);
   void zoomKeyPressed(api::ICoreWebView2AcceleratorKeyPressedEventArgs* args);
+  // Tells the page whether the window is maximized (its maximize button's tooltip follows it).
+  void tellWindowState();
 
   HWND window_;
   WindowId id_;
@@ -67,9 +71,11 @@ class WebViewHost final : public WindowContent {
   api::EventToken messageToken_;
   api::EventToken newWindowToken_;
   api::EventToken keyToken_;
+  api::EventToken navigationToken_;
   bool listening_ = false;
   bool listeningForKeys_ = false;
   bool hidden_ = false;
+  bool maximized_ = false;  // as last told to the page
   // The profile folder of a window whose profile lives for this run only.
   std::wstring runFolder_;
 };

@@ -83,6 +83,7 @@ class State final : public FakeWebView {
     environmentFailure_ = S_OK;
     controllerFailure_ = S_OK;
     settingFailures_.clear();
+    rasterizationScale_ = 1.0;
     parent_ = nullptr;
   }
   void failEnvironment(HRESULT result) override { environmentFailure_ = result; }
@@ -98,6 +99,7 @@ class State final : public FakeWebView {
       if (failing == name) return result;
     return S_OK;
   }
+  void setRasterizationScale(double scale) override { rasterizationScale_ = scale; }
 
   std::vector<std::string> log() const override {
     std::lock_guard lock(mutex_);
@@ -127,6 +129,7 @@ class State final : public FakeWebView {
   FakeAnswer request(const FakeRequest& request, DWORD timeoutMs) override;
   void postMessage(const std::string& source, const std::string& json) override;
   std::optional<bool> pressKey(unsigned virtualKey, bool control, DWORD timeoutMs) override;
+  void completeNavigation() override;
   std::vector<std::string> messagesToPage() const override {
     std::lock_guard lock(mutex_);
     return toPage_;
@@ -176,6 +179,7 @@ class State final : public FakeWebView {
 
   HRESULT environmentFailure_ = S_OK;
   HRESULT controllerFailure_ = S_OK;
+  double rasterizationScale_ = 1.0;
   HWND parent_ = nullptr;
   std::wstring userDataFolder_;
   // Set while a web view exists; the drivers reach it through the window's thread only.
@@ -565,8 +569,13 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
   FAKE_SLOT(12)
   FAKE_SLOT(13)
   FAKE_SLOT(14)
-  FAKE_SLOT(15)
-  FAKE_SLOT(16)
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(
+      ICoreWebView2NavigationCompletedEventHandler* handler, EventToken* token) override {
+    return listen(navigations_, "navigations", handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken token) override {
+    return unlisten(navigations_, token);
+  }
   FAKE_SLOT(17)
   FAKE_SLOT(18)
   FAKE_SLOT(19)
@@ -594,7 +603,14 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
     return S_OK;
   }
   FAKE_SLOT(28)
-  FAKE_SLOT(29)
+  HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
+    state().checkThread();
+    // The backend never waits for a script's result.
+    if (handler) return unexpected(29);
+    state().record("execute " + narrow(script));
+    return S_OK;
+  }
   FAKE_SLOT(30)
   FAKE_SLOT(31)
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
@@ -686,8 +702,12 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
     auto args = make<FakeMessageArgs>(source, json);
     for (auto entry : messages_.entries) entry.second->Invoke(this, args.get());
   }
+  void navigationCompleted() {
+    for (auto entry : navigations_.entries) entry.second->Invoke(this, nullptr);
+  }
   void close() {
     resources_.dropAll();
+    navigations_.dropAll();
     messages_.dropAll();
     newWindows_.dropAll();
   }
@@ -696,13 +716,15 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
   ComPtr<FakeSettings> settings_;
   HandlerList<ICoreWebView2WebResourceRequestedEventHandler> resources_;
   HandlerList<ICoreWebView2WebMessageReceivedEventHandler> messages_;
+  HandlerList<ICoreWebView2NavigationCompletedEventHandler> navigations_;
   HandlerList<ICoreWebView2NewWindowRequestedEventHandler> newWindows_;
   std::vector<std::string> filters_;
   std::int64_t tokens_ = 0;
   int scripts_ = 0;
 };
 
-class FakeController final : public Fake<ICoreWebView2Controller2, ICoreWebView2Controller> {
+class FakeController final
+    : public Fake<ICoreWebView2Controller3, ICoreWebView2Controller2, ICoreWebView2Controller> {
  public:
   FakeController() : webView_(make<FakeCoreWebView>()) {
     state().webView_ = webView_.get();
@@ -791,6 +813,19 @@ class FakeController final : public Fake<ICoreWebView2Controller2, ICoreWebView2
                    std::to_string(colour.b) + "," + std::to_string(colour.a));
     return state().settingResult("background");
   }
+  HRESULT STDMETHODCALLTYPE get_RasterizationScale(double* scale) override {
+    state().checkThread();
+    if (!scale) return E_POINTER;
+    *scale = state().rasterizationScale_;
+    return S_OK;
+  }
+  FAKE_SLOT(29)
+  FAKE_SLOT(30)
+  FAKE_SLOT(31)
+  FAKE_SLOT(32)
+  FAKE_SLOT(33)
+  FAKE_SLOT(34)
+  FAKE_SLOT(35)
 
   // A key pressed in the page, with or without Ctrl held; true when a handler took it.
   bool pressKey(unsigned virtualKey, bool control);
@@ -910,6 +945,12 @@ FakeAnswer State::request(const FakeRequest& request, DWORD timeoutMs) {
 void State::postMessage(const std::string& source, const std::string& json) {
   post([source, json] {
     if (state().webView_) state().webView_->message(source, json);
+  });
+}
+
+void State::completeNavigation() {
+  post([] {
+    if (state().webView_) state().webView_->navigationCompleted();
   });
 }
 
