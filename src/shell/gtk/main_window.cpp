@@ -8,6 +8,7 @@
 #include "config/default_icon.hpp"
 #include "shell/gtk/backend.hpp"
 #include "shell/gtk/first_frame.hpp"
+#include "shell/gtk/window_state.hpp"
 #include "shell/resize_edge.hpp"
 #include "shell/window_scale.hpp"
 
@@ -82,6 +83,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::disconnectAll() {
   reveal_.reset();
+  windowState_.reset();
   if (screen_) g_signal_handlers_disconnect_by_data(screen_, this);
   if (window_) g_signal_handlers_disconnect_by_data(window_, this);
   if (view_) {
@@ -115,6 +117,8 @@ std::expected<void, Failure> MainWindow::build(const WindowPlan& plan) {
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
 
+  windowState_ = std::make_unique<WindowStateAnswers>(*view_, view_->contentManager(),
+                                                      plan.windowStateScript, plan.documentOrigins);
   if (config.visible) {
     reveal_ = std::make_unique<FirstPaintReveal>(
         window_, webView, view_->contentManager(), plan.firstFrameScript,
@@ -233,6 +237,10 @@ void MainWindow::minimize() {
   gtk_window_iconify(window_);
 }
 
+std::size_t MainWindow::heldStateQuestions() const {
+  return windowState_ ? windowState_->held() : 0;
+}
+
 bool MainWindow::isMaximized() const {
   return gtk_window_is_maximized(window_);
 }
@@ -291,6 +299,8 @@ gboolean MainWindow::onWindowState(GtkWidget*, GdkEventWindowState* event, gpoin
   auto* window = static_cast<MainWindow*>(self);
   window->state_ = event->new_window_state;
   window->updateResizeStrips();
+  if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && window->windowState_)
+    window->windowState_->changed((event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0);
   return FALSE;
 }
 

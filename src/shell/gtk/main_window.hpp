@@ -17,6 +17,7 @@ namespace mirzu::shell::gtk {
 
 class GtkBackend;
 class FirstPaintReveal;
+class WindowStateAnswers;
 
 // One top-level window holding one web view, with resize strips along its edges; it keeps the
 // zoom keys from the page where the configuration says so.
@@ -37,6 +38,8 @@ class MainWindow final : public WindowControl {
   const std::string& documentUri() const { return view_->documentUri(); }
   static constexpr std::size_t kMostHeldReplies = WebView::kMostHeldReplies;
   std::size_t heldReplies() const { return view_->heldReplies(); }
+  // The page's questions about the window's state that wait for a change.
+  std::size_t heldStateQuestions() const;
 
   void minimize() override;
   bool isMaximized() const override;
@@ -84,6 +87,7 @@ class MainWindow final : public WindowControl {
   GdkWindowState state_ = GdkWindowState(0);
   Press lastPress_;
   std::unique_ptr<FirstPaintReveal> reveal_;  // until the window is gone
+  std::unique_ptr<WindowStateAnswers> windowState_;
   bool destroyed_ = false;
 };
 
