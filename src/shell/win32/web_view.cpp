@@ -16,6 +16,7 @@
 #include "shell/win32/profile.hpp"
 #include "shell/win32/resize_frame.hpp"
 #include "shell/win32/zoom_keys.hpp"
+#include "shell/window_state_notice.hpp"
 #include "url/url.hpp"
 
 namespace mirzu::shell::win32 {
@@ -382,6 +383,15 @@ std::expected<void, Failure> WebViewHost::listen() {
       });
   result = webView_->add_NavigationStarting(onNavigation.get(), &navigationToken_);
   if (FAILED(result)) return stepFailed("the web view's navigations could not be watched", result);
+
+  // A loaded document hears whether the window is maximized; its scripts listen by then.
+  auto onLoaded = makeHandler<ICoreWebView2NavigationCompletedEventHandler>(
+      [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+        tellWindowState();
+        return S_OK;
+      });
+  result = webView_->add_NavigationCompleted(onLoaded.get(), &loadedToken_);
+  if (FAILED(result)) return stepFailed("the web view's loads could not be followed", result);
   return {};
 }
 
@@ -398,6 +408,20 @@ HRESULT WebViewHost::navigationStarting(ICoreWebView2NavigationStartingEventArgs
   }
   events_.navigationRefused(target);
   return args->put_Cancel(TRUE);
+}
+
+double WebViewHost::pageScale() const {
+  if (!controller_) return 0;
+  auto scaling = controller_.query<ICoreWebView2Controller3>();
+  double scale = 0;
+  if (!scaling || FAILED(scaling->get_RasterizationScale(&scale)) || !(scale > 0)) return 0;
+  return scale;
+}
+
+void WebViewHost::tellWindowState() {
+  maximized_ = IsZoomed(window_) != FALSE;
+  const std::wstring script = platform::toWide(windowStateNotice(maximized_));
+  webView_->ExecuteScript(script.c_str(), nullptr);
 }
 
 std::expected<void, Failure> WebViewHost::addScripts(const WindowPlan& plan) {
@@ -451,6 +475,7 @@ void WebViewHost::windowMessage(UINT message, WPARAM wParam, LPARAM) {
       if (hidden_) controller_->put_IsVisible(TRUE);
       hidden_ = false;
       fitToWindow();
+      if ((wParam == SIZE_MAXIMIZED) != maximized_ && webView_) tellWindowState();
       return;
     case WM_DPICHANGED:
       fitToWindow();
@@ -483,6 +508,7 @@ void WebViewHost::closeControl() {
     webView_->remove_WebMessageReceived(messageToken_);
     webView_->remove_NewWindowRequested(newWindowToken_);
     webView_->remove_NavigationStarting(navigationToken_);
+    webView_->remove_NavigationCompleted(loadedToken_);
     listening_ = false;
   }
   if (controller_ && listeningForKeys_) controller_->remove_AcceleratorKeyPressed(keyToken_);
@@ -611,6 +637,7 @@ class WebViewContent final : public WindowContent {
     host_->windowMessage(message, wParam, lParam);
     frame_->windowMessage(message, wParam, lParam);
   }
+  double pageScale() const override { return host_->pageScale(); }
 
  private:
   std::unique_ptr<WebViewHost> host_;

@@ -179,6 +179,19 @@ struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
                                            ICoreWebView2NavigationStartingEventArgs* args) = 0;
 };
 
+// Only the sender counts; the arguments are not read.
+struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {};
+
+struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
+  static constexpr GUID iid{
+      0xd33a35bf, 0x1c49, 0x4f98, {0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2NavigationCompletedEventArgs* args) = 0;
+};
+
+// Never implemented here: scripts are run without waiting for their result.
+struct ICoreWebView2ExecuteScriptCompletedHandler : IUnknown {};
+
 struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
   static constexpr GUID iid{
       0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
@@ -247,8 +260,9 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE slot12() = 0;  // remove_SourceChanged
   virtual HRESULT STDMETHODCALLTYPE slot13() = 0;  // add_HistoryChanged
   virtual HRESULT STDMETHODCALLTYPE slot14() = 0;  // remove_HistoryChanged
-  virtual HRESULT STDMETHODCALLTYPE slot15() = 0;  // add_NavigationCompleted
-  virtual HRESULT STDMETHODCALLTYPE slot16() = 0;  // remove_NavigationCompleted
+  virtual HRESULT STDMETHODCALLTYPE add_NavigationCompleted(
+      ICoreWebView2NavigationCompletedEventHandler* handler, EventToken* token) = 0;   // 15
+  virtual HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken token) = 0;  // 16
   virtual HRESULT STDMETHODCALLTYPE slot17() = 0;  // add_FrameNavigationStarting
   virtual HRESULT STDMETHODCALLTYPE slot18() = 0;  // remove_FrameNavigationStarting
   virtual HRESULT STDMETHODCALLTYPE slot19() = 0;  // add_FrameNavigationCompleted
@@ -263,9 +277,11 @@ struct ICoreWebView2 : IUnknown {
       LPCWSTR script,
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) = 0;  // 27
   virtual HRESULT STDMETHODCALLTYPE slot28() = 0;  // RemoveScriptToExecuteOnDocumentCreated
-  virtual HRESULT STDMETHODCALLTYPE slot29() = 0;  // ExecuteScript
-  virtual HRESULT STDMETHODCALLTYPE slot30() = 0;  // CapturePreview
-  virtual HRESULT STDMETHODCALLTYPE slot31() = 0;  // Reload
+  // The handler may be null.
+  virtual HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) = 0;  // 29
+  virtual HRESULT STDMETHODCALLTYPE slot30() = 0;                            // CapturePreview
+  virtual HRESULT STDMETHODCALLTYPE slot31() = 0;                            // Reload
   virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) = 0;  // 32
   virtual HRESULT STDMETHODCALLTYPE slot33() = 0;  // PostWebMessageAsString
   virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
@@ -337,12 +353,12 @@ struct ICoreWebView2Controller2 : ICoreWebView2Controller {
   virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(Color colour) = 0;  // 27
 };
 
-// ICoreWebView2Controller3, release 1.0.774.44: the rasterization scale and bounds mode, none of
-// them used; declared for the slots of the next one.
+// ICoreWebView2Controller3, release 1.0.774.44: the rasterization scale, by default the monitor's
+// DPI scale times the user's text scale.
 struct ICoreWebView2Controller3 : ICoreWebView2Controller2 {
   static constexpr GUID iid{
       0xf9614724, 0x5d2b, 0x41dc, {0xae, 0xf7, 0x73, 0xd6, 0x2b, 0x51, 0x54, 0x3b}};
-  virtual HRESULT STDMETHODCALLTYPE slot28() = 0;  // get_RasterizationScale
+  virtual HRESULT STDMETHODCALLTYPE get_RasterizationScale(double* scale) = 0;  // 28
   virtual HRESULT STDMETHODCALLTYPE slot29() = 0;  // put_RasterizationScale
   virtual HRESULT STDMETHODCALLTYPE slot30() = 0;  // get_ShouldDetectMonitorScaleChanges
   virtual HRESULT STDMETHODCALLTYPE slot31() = 0;  // put_ShouldDetectMonitorScaleChanges

@@ -85,6 +85,7 @@ class State final : public FakeWebView {
     environmentFailure_ = S_OK;
     controllerFailure_ = S_OK;
     settingFailures_.clear();
+    rasterizationScale_ = 1.0;
     parent_ = nullptr;
     externalDrop_ = true;
   }
@@ -101,6 +102,7 @@ class State final : public FakeWebView {
       if (failing == name) return result;
     return S_OK;
   }
+  void setRasterizationScale(double scale) override { rasterizationScale_ = scale; }
 
   std::vector<std::string> log() const override {
     std::lock_guard lock(mutex_);
@@ -136,6 +138,7 @@ class State final : public FakeWebView {
   std::optional<bool> pageOpensWindow(const std::string& url, DWORD timeoutMs) override;
   // Runs `act` on the window's thread with the web view there is, and waits for its answer.
   std::optional<bool> onWindowThread(std::function<bool(FakeCoreWebView&)> act, DWORD timeoutMs);
+  void completeNavigation() override;
   std::vector<std::string> messagesToPage() const override {
     std::lock_guard lock(mutex_);
     return toPage_;
@@ -187,6 +190,7 @@ class State final : public FakeWebView {
   HRESULT controllerFailure_ = S_OK;
   // The controller's AllowExternalDrop, on unless the backend turned it off.
   std::atomic<bool> externalDrop_{true};
+  double rasterizationScale_ = 1.0;
   HWND parent_ = nullptr;
   std::wstring userDataFolder_;
   // Set while a web view exists; the drivers reach it through the window's thread only.
@@ -626,8 +630,13 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
   FAKE_SLOT(12)
   FAKE_SLOT(13)
   FAKE_SLOT(14)
-  FAKE_SLOT(15)
-  FAKE_SLOT(16)
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(
+      ICoreWebView2NavigationCompletedEventHandler* handler, EventToken* token) override {
+    return listen(loads_, "loads", handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken token) override {
+    return unlisten(loads_, token);
+  }
   FAKE_SLOT(17)
   FAKE_SLOT(18)
   FAKE_SLOT(19)
@@ -655,7 +664,14 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
     return S_OK;
   }
   FAKE_SLOT(28)
-  FAKE_SLOT(29)
+  HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
+    state().checkThread();
+    // The backend never waits for a script's result.
+    if (handler) return unexpected(29);
+    state().record("execute " + narrow(script));
+    return S_OK;
+  }
   FAKE_SLOT(30)
   FAKE_SLOT(31)
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
@@ -778,8 +794,12 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
     state().record("window opened " + url);
     return true;
   }
+  void navigationCompleted() {
+    for (auto entry : loads_.entries) entry.second->Invoke(this, nullptr);
+  }
   void close() {
     resources_.dropAll();
+    loads_.dropAll();
     messages_.dropAll();
     newWindows_.dropAll();
     navigations_.dropAll();
@@ -789,6 +809,7 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
   ComPtr<FakeSettings> settings_;
   HandlerList<ICoreWebView2WebResourceRequestedEventHandler> resources_;
   HandlerList<ICoreWebView2WebMessageReceivedEventHandler> messages_;
+  HandlerList<ICoreWebView2NavigationCompletedEventHandler> loads_;
   HandlerList<ICoreWebView2NewWindowRequestedEventHandler> newWindows_;
   HandlerList<ICoreWebView2NavigationStartingEventHandler> navigations_;
   std::vector<std::string> filters_;
@@ -886,7 +907,12 @@ class FakeController final : public Fake<ICoreWebView2Controller4, ICoreWebView2
                    std::to_string(colour.b) + "," + std::to_string(colour.a));
     return state().settingResult("background");
   }
-  FAKE_SLOT(28)
+  HRESULT STDMETHODCALLTYPE get_RasterizationScale(double* scale) override {
+    state().checkThread();
+    if (!scale) return E_POINTER;
+    *scale = state().rasterizationScale_;
+    return S_OK;
+  }
   FAKE_SLOT(29)
   FAKE_SLOT(30)
   FAKE_SLOT(31)
@@ -1060,6 +1086,11 @@ std::optional<bool> State::secondaryPress(DWORD timeoutMs) {
 
 std::optional<bool> State::pageOpensWindow(const std::string& url, DWORD timeoutMs) {
   return onWindowThread([url](FakeCoreWebView& view) { return view.opensWindow(url); }, timeoutMs);
+}
+void State::completeNavigation() {
+  post([] {
+    if (state().webView_) state().webView_->navigationCompleted();
+  });
 }
 
 }  // namespace

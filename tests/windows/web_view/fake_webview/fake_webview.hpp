@@ -50,6 +50,8 @@ class FakeWebView {
   virtual void failController(HRESULT result) = 0;
   // Before start: the setting logged as `name` ("background", "browser-keys", …) fails.
   virtual void failSetting(const std::string& name, HRESULT result) = 0;
+  // Before start: the controller's rasterization scale (1 unless set).
+  virtual void setRasterizationScale(double scale) = 0;
 
   // One line per call the backend made, in order ("navigate <uri>", "bounds 0,0,800,600", …).
   virtual std::vector<std::string> log() const = 0;
@@ -71,6 +73,8 @@ class FakeWebView {
   // A key pressed in the page, Ctrl held or not: whether the backend took it (nothing: no answer
   // in time). The zoom factors it set are logged as "zoom <factor>".
   virtual std::optional<bool> pressKey(unsigned virtualKey, bool control, DWORD timeoutMs) = 0;
+  // The top document's navigation completes (its load has finished).
+  virtual void completeNavigation() = 0;
   // What the backend posted to the page, in order.
   virtual std::vector<std::string> messagesToPage() const = 0;
 
