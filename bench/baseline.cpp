@@ -1,9 +1,16 @@
-// The floor that start-up is measured against: the least GTK + WebKitGTK program that shows the
-// same front end in a 1100 x 700 undecorated window, served from memory (the same embedded
+// The baseline that start-up is measured against: the least GTK + WebKitGTK program that shows
+// the same front end in a 1100 x 700 undecorated window, served from memory (the same embedded
 // table, decoded per request), with the engine's default settings in everything else.
+//
+//   mirzu_baseline [--compositing=off]
+//
+// With --compositing=off it runs as a careful program does on a machine without a GPU: the
+// engine's variable set before the web context is made (its child processes inherit it) and the
+// hardware-acceleration policy NEVER. That is the anchor; without it, the engine's defaults.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -42,6 +49,8 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool compositingOff = argc > 1 && std::string_view(argv[1]) == "--compositing=off";
+  if (compositingOff) setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
   gtk_init(&argc, &argv);
   const mirzu::assets::AssetService service = mirzu::assets::embeddedAssets();
   webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), "mirzu", serve,
@@ -56,6 +65,11 @@ int main(int argc, char** argv) {
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   GtkWidget* view = webkit_web_view_new();
+  if (compositingOff) {
+    webkit_settings_set_hardware_acceleration_policy(
+        webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+        WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   gtk_container_add(GTK_CONTAINER(window), view);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "mirzu://localhost/index.html");
   gtk_widget_show_all(window);

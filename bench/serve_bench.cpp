@@ -36,7 +36,7 @@ void serve(benchmark::State& state, const Asset* asset) {
   }
 }
 
-// The floor: a one-shot decode into a buffer of exactly the right size, allocated once.
+// The lower bound: a one-shot decode into a buffer of exactly the right size, allocated once.
 void bareDecode(benchmark::State& state, const Asset* asset) {
   const std::size_t size = mirzu::assets::decodeStored(asset->stored)->size();
   std::vector<std::uint8_t> out(size);

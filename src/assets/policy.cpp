@@ -65,8 +65,17 @@ Directive& directiveNamed(std::vector<Directive>& directives, std::string_view n
 }  // namespace
 
 std::string buildPolicyHeader(const AssetService& service, std::string_view policy,
-                              std::string_view documentKey) {
+                              std::string_view documentKey, std::string_view connectSources) {
   std::vector<Directive> directives = parsePolicy(policy);
+
+  if (const std::vector<std::string_view> shell = words(connectSources); !shell.empty()) {
+    Directive& connectSrc = directiveNamed(directives, "connect-src");
+    for (std::string_view source : shell) {
+      if (std::find(connectSrc.sources.begin(), connectSrc.sources.end(), source) ==
+          connectSrc.sources.end())
+        connectSrc.sources.push_back(source);
+    }
+  }
 
   std::vector<std::string_view> scriptSources(service.sharedScriptHashes.begin(),
                                               service.sharedScriptHashes.end());

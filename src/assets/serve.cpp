@@ -34,7 +34,9 @@ HttpResponse answer(const AssetService& service, const ServeSettings& settings,
       const std::string repaired = repairUtf8(resolved.bytes);
       resolved.bytes.assign(repaired.begin(), repaired.end());
     }
-    if (settings.policy) policyHeader = buildPolicyHeader(service, *settings.policy, resolved.key);
+    if (settings.policy)
+      policyHeader =
+          buildPolicyHeader(service, *settings.policy, resolved.key, settings.connectSources);
   }
   response.headers.reserve(3);
   response.headers.emplace_back("Access-Control-Allow-Origin", settings.origin);

@@ -20,6 +20,8 @@ struct HttpResponse {
 struct ServeSettings {
   std::string_view origin;                 // the asset origin as the web view writes it
   std::optional<std::string_view> policy;  // the configured content-security policy, if any
+  // The shell's own sources for the policy's connect-src (its IPC addresses on this platform).
+  std::string_view connectSources = {};
 };
 
 // Answers one request address on the asset origin. Pure: reads only the tables and settings.

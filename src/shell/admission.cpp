@@ -4,6 +4,7 @@
 
 #include "permissions/check.hpp"
 #include "shell/backend.hpp"
+#include "shell/carried_out.hpp"
 #include "url/url.hpp"
 
 namespace mirzu::shell {
@@ -73,7 +74,7 @@ void readMore(std::unique_ptr<Intake> intake) {
 
 RequestHead ipcRequestHead(std::string_view method, std::string_view url,
                            std::optional<std::string> key, std::string sender) {
-  RequestHead head{std::nullopt, std::move(key), std::move(sender), {}};
+  RequestHead head{std::nullopt, std::move(key), std::nullopt, std::move(sender), {}};
   // Only the bridge's POST is a request; a navigation or a plain load of the scheme is not.
   if (method != "POST") {
     head.unreadable = "it is not a POST";
@@ -98,6 +99,8 @@ void admitPageRequest(std::string_view expectedKey, PageRoute route, RequestHead
   }
   intake->call.command = std::move(*head.command);
   intake->call.key = std::move(head.key);
+  if (head.requestId && isRequestId(*head.requestId))
+    intake->call.requestId = std::move(head.requestId);
   // The key is judged first, and only here: a request without the right one is dropped unread.
   if (auto problem = permissions::keyProblem(
           expectedKey,

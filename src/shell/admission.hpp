@@ -15,8 +15,9 @@ class PageReply;
 
 // What a page request carries ahead of its body, as the engine handed it over.
 struct RequestHead {
-  std::optional<std::string> command;  // absent: none could be read, for the reason `unreadable`
-  std::optional<std::string> key;      // absent: the request carried none
+  std::optional<std::string> command;    // absent: none could be read, for the reason `unreadable`
+  std::optional<std::string> key;        // absent: the request carried none
+  std::optional<std::string> requestId;  // the bridge's id of it; absent: none that is one
   // The sending document (its origin or address), as the engine stamped it on the request, never
   // as the page claims it.
   std::string sender;

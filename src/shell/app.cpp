@@ -85,7 +85,7 @@ void App::createConfiguredWindows() {
       options_.setupFailed(created.error().reason);
       return;
     }
-    windows_.emplace(created.value(), OpenWindow{&config});
+    windows_.emplace(created.value(), OpenWindow{&config, {}});
   }
   // A configuration without windows would leave a loop with nothing to end it.
   if (windows_.empty()) backend_->quitLoop(0);
@@ -93,7 +93,8 @@ void App::createConfiguredWindows() {
 
 void App::assetRequested(std::unique_ptr<AssetRequest> request) {
   workers_->submit([this, request = std::move(request)]() mutable {
-    const assets::ServeSettings settings{kAssetOrigin, context_.config.security.csp};
+    const assets::ServeSettings settings{kAssetOrigin, context_.config.security.csp,
+                                         kIpcConnectSources};
     assets::HttpResponse response = assets::serveAsset(context_.assets, settings, request->url());
     backend_->postToMain([request = std::move(request), response = std::move(response)]() mutable {
       request->finish(std::move(response));
@@ -170,6 +171,8 @@ void App::judge(WindowId window, WireCall call, PageSender sender,
   }
   // Answered first: a close takes the web view, and its pending requests, with it.
   reply->answer(successAnswer());
+  // A request that came by the other route already was carried out then: this is its answer.
+  if (call.requestId && !requesting->second.carriedOut.remember(*call.requestId)) return;
   carryOut(decision.op, *control, *target->config);
 }
 

@@ -10,6 +10,7 @@
 #include "config/context.hpp"
 #include "shell/backend.hpp"
 #include "shell/builder.hpp"
+#include "shell/carried_out.hpp"
 #include "shell/diagnostic_throttle.hpp"
 #include "shell/failure.hpp"
 #include "shell/worker_pool.hpp"
@@ -69,6 +70,8 @@ class App final : private ShellEvents {
 
   struct OpenWindow {
     const config::WindowConfig* config;
+    // What its documents had carried out lately, by the bridge's request id.
+    CarriedOutRecord carriedOut;
   };
   const OpenWindow* findByLabel(std::string_view label, WindowId& id) const;
 

@@ -1,6 +1,7 @@
 #include "shell/wire.hpp"
 
 #include "shell/address.hpp"
+#include "shell/carried_out.hpp"
 #include "shell/json_text.hpp"
 
 namespace mirzu::shell {
@@ -36,11 +37,13 @@ std::optional<WireCall> parseChannelMessage(std::string_view json) {
   if (!command || !*command || (*command)->empty()) return std::nullopt;
   auto key = stringMember(*message, "key");
   auto document = stringMember(*message, "document");
-  if (!key || !document) return std::nullopt;
+  auto request = stringMember(*message, "request");
+  if (!key || !document || !request) return std::nullopt;
   WireCall call;
   call.command = std::move(**command);
   call.key = std::move(*key);
   call.senderDocument = std::move(*document);
+  if (*request && isRequestId(**request)) call.requestId = std::move(*request);
   if (const auto args = message->find("args"); args != message->end()) call.args = jsonText(*args);
   return call;
 }

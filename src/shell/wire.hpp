@@ -11,7 +11,12 @@ namespace mirzu::shell {
 // The IPC scheme and origin are this platform's, from the backend's page_origins.cpp.
 extern const std::string_view kIpcScheme;
 extern const std::string_view kIpcOrigin;
+// The sources the shell adds to the policy's connect-src: exactly what this platform's bridge
+// reaches, so a page's requests can go nowhere else.
+extern const std::string_view kIpcConnectSources;
 inline constexpr std::string_view kKeyHeader = "Mirzu-Request-Key";
+// The bridge's id of one request, the same on both routes (see carried_out.hpp).
+inline constexpr std::string_view kRequestIdHeader = "Mirzu-Request-Id";
 inline constexpr std::string_view kChannelName = "mirzuIpc";
 // The shell's own script world, where the fallback channel's end in the page runs.
 inline constexpr std::string_view kShellScriptWorld = "mirzu-shell";
@@ -27,6 +32,8 @@ struct WireCall {
   bool bodyTooLarge = false;
   // The address of the sending document, as the shell's own script world saw it (channel only).
   std::optional<std::string> senderDocument;
+  // The bridge's id of the request (isRequestId); absent: it carried none that is one.
+  std::optional<std::string> requestId;
 };
 
 // The command of "ipc://localhost/<percent-encoded command>[?…][#…]"; nothing for any other
@@ -34,7 +41,7 @@ struct WireCall {
 std::optional<std::string> commandFromIpcUrl(std::string_view url);
 
 // A message of the fallback channel:
-// {"cmd": string, "key"?: string, "args"?: any, "document"?: string}.
+// {"cmd": string, "key"?: string, "args"?: any, "document"?: string, "request"?: string}.
 std::optional<WireCall> parseChannelMessage(std::string_view json);
 
 // What the shell reads from a request's arguments.

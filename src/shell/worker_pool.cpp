@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/thread_name.hpp"
+
 namespace mirzu::shell {
 
 WorkerPool::WorkerPool(std::size_t threads) {
@@ -32,6 +34,8 @@ std::size_t WorkerPool::defaultSize() {
 }
 
 void WorkerPool::work() {
+  // Fault reports and debuggers name the thread.
+  platform::setCurrentThreadName(kThreadName);
   for (;;) {
     Task task;
     {

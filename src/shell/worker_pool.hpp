@@ -15,6 +15,9 @@ namespace mirzu::shell {
 // once, never on the thread that runs the window.
 class WorkerPool {
  public:
+  // Each worker's name, as the system records it.
+  static constexpr const char* kThreadName = "mirzu-worker";
+
   explicit WorkerPool(std::size_t threads);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;

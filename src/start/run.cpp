@@ -11,6 +11,7 @@
 #include "config/context.hpp"
 #include "platform/end_signals.hpp"
 #include "platform/fault.hpp"
+#include "platform/thread_name.hpp"
 #include "shell/app.hpp"
 #include "shell/builder.hpp"
 #include "shell/profile.hpp"
@@ -27,6 +28,7 @@ constexpr shell::PageSource kPageSource = shell::PageSource::EmbeddedAssets;
 #endif
 
 // The generated construction is deep; it gets a stack of its own, never the main thread's.
+constexpr const char* kMainThreadName = "mirzu";
 constexpr ThreadOptions kContextThread{"context-create", 8 * 1024 * 1024};
 
 void writeDiagnostic(std::string_view line) {
@@ -44,6 +46,8 @@ int run() {
   // Whatever reaches the runtime's last resort (an allocation that failed, a thread the system
   // refused) is a fault like any other: reported with its thread, then fail-fast.
   std::set_terminate([] { platform::reportFault("unrecoverable fault: the C++ runtime gave up"); });
+  // Named as the process is: Linux names a process's first thread after it, Windows names none.
+  platform::setCurrentThreadName(kMainThreadName);
 
   // The profile's files are written by the web view's processes, which inherit this.
   shell::keepNewFilesPrivate();

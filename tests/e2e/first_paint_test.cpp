@@ -3,11 +3,15 @@
 // settled page, in both themes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "local_storage.hpp"
 #include "page.hpp"
+#include "process_tree.hpp"
 #include "session.hpp"
 #include "wait.hpp"
 
@@ -113,6 +117,46 @@ INSTANTIATE_TEST_SUITE_P(Themes, FirstPaint, ::testing::Values(Theme::Paper, The
                          [](const auto& info) {
                            return info.param == Theme::Dark ? "Dark" : "Paper";
                          });
+
+// Compositing off is off in the engine's every process: its own switch is in the environment the
+// web and network processes start with, not only the web view's policy. With compositing on the
+// engine keeps its defaults.
+class EnginesSwitch : public ::testing::TestWithParam<const char*> {
+ protected:
+  Session session;
+};
+
+TEST_P(EnginesSwitch, ReachesTheWebAndNetworkProcessesOnlyWithCompositingOff) {
+  const bool off = std::string(GetParam()) == "software";
+  Environment environment = session.environment();
+  environment.set("MIRZU_COMPOSITING", GetParam()).unset("WEBKIT_DISABLE_COMPOSITING_MODE");
+  const Session::Started started = session.start(std::move(environment));
+  App& app = *started.app;
+
+  // The engine's own processes, by their programs; the host's own environment block stays as
+  // it was at exec, whatever the process sets later. One that ended meanwhile is passed over.
+  std::set<std::string> engineProcesses;
+  for (pid_t process : processTree(app.pid())) {
+    std::error_code error;
+    const std::string program =
+        std::filesystem::read_symlink("/proc/" + std::to_string(process) + "/exe", error)
+            .filename()
+            .string();
+    if (process == app.pid() || !program.starts_with("WebKit")) continue;
+    const auto environment = environmentOf(process);
+    if (!environment) continue;
+    engineProcesses.insert(program);
+    const auto value = valueIn(*environment, "WEBKIT_DISABLE_COMPOSITING_MODE");
+    if (off)
+      EXPECT_EQ(value, std::optional<std::string>("1")) << program;
+    else
+      EXPECT_EQ(value, std::nullopt) << program;
+  }
+  EXPECT_EQ(engineProcesses, (std::set<std::string>{"WebKitNetworkProcess", "WebKitWebProcess"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositing, EnginesSwitch, ::testing::Values("software", "accelerated"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace mirzu::e2e

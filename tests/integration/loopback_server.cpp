@@ -54,6 +54,7 @@ void LoopbackServer::answer(int client) {
     request.append(buffer, static_cast<std::size_t>(got));
   }
   if (request.find("\r\n\r\n") != std::string::npos) {
+    ++requests_;
     const std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
                                  std::to_string(page_.size()) + "\r\nConnection: close\r\n\r\n" +
                                  page_;

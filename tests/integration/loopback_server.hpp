@@ -14,6 +14,8 @@ class LoopbackServer {
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  // How many requests it has answered.
+  int requests() const { return requests_; }
 
  private:
   void serve();
@@ -23,6 +25,7 @@ class LoopbackServer {
   int listener_ = -1;
   std::uint16_t port_ = 0;
   std::atomic<bool> stopping_ = false;
+  std::atomic<int> requests_ = 0;
   std::thread thread_;
   std::vector<std::thread> clients_;  // used by the serving thread only
 };

@@ -20,6 +20,7 @@
 #include "config/context.hpp"
 #include "integration_fixture.hpp"
 #include "server.hpp"
+#include "shell/wire.hpp"
 
 namespace mirzu::shell {
 namespace {
@@ -96,7 +97,7 @@ TEST_F(ShellIntegration, ServeAssetsAnswersAsTheWindowDoes) {
   const assets::AssetService service = assets::embeddedAssets();
   const std::optional<std::string> policy = config::generateContext(service).config.security.csp;
   tools::LoopbackServer server(0, [&](std::string_view origin, std::string_view url) {
-    return assets::serveAsset(service, {origin, policy}, url);
+    return assets::serveAsset(service, {origin, policy, kIpcConnectSources}, url);
   });
   std::thread serving([&] { server.run(); });
 

@@ -127,5 +127,33 @@ TEST_F(ShellIntegration, ARemoteDocumentIsRefusedEveryOperation) {
   EXPECT_EQ(code, 0);
 }
 
+// The page may reach the IPC addresses of this platform's bridge and nothing else: a request to
+// a loopback server of ours is refused by the policy before it leaves, and the policy names no
+// other platform's address (on Linux, "http://ipc.localhost" would open loopback port 80).
+TEST_F(ShellIntegration, ThePolicyLetsThePageReachOnlyThisPlatformsBridge) {
+  LoopbackServer server("<!doctype html><title>elsewhere</title>");
+  runWith([&](gtk::MainWindow& window) {
+    const std::string report = runInPage(
+        window.webView(),
+        "const violation = new Promise((resolve) => addEventListener('securitypolicyviolation',"
+        " (e) => resolve(e), {once: true}));"
+        " const sent = await fetch(" +
+            jsString(server.url()) +
+            ", {method: 'POST', body: 'x'}).then(() => 'answered', () => 'failed');"
+            " const e = await violation;"
+            " return JSON.stringify([sent, e.effectiveDirective, e.blockedURI.startsWith(" +
+            jsString(server.url().substr(0, server.url().size() - 1)) +
+            "), e.originalPolicy.includes('ipc.localhost'),"
+            " /connect-src ipc: ipc:[/][/]localhost(;|$)/.test(e.originalPolicy)])");
+    EXPECT_EQ(report, R"(["failed","connect-src",true,false,true])");
+    EXPECT_EQ(server.requests(), 0);
+    // The bridge itself still reaches the host.
+    EXPECT_EQ(runInPage(window.webView(),
+                        "return await __mirzuBridge.invoke('window|internal_toggle_maximize')"
+                        ".then(() => 'done', (e) => 'refused: ' + e)"),
+              "refused: Command window|internal_toggle_maximize not allowed by ACL");
+  });
+}
+
 }  // namespace
 }  // namespace mirzu::shell

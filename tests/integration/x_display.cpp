@@ -53,8 +53,9 @@ XDisplay::XDisplay() {
       dup2(out, STDERR_FILENO);
       if (out > STDERR_FILENO) close(out);
     }
+    // -noreset: a server that resets when its last client leaves refuses connections meanwhile.
     execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeFds[1]);

@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/folders.hpp"
+#include "platform/thread_name.hpp"
 #include "platform/wide_text_windows.hpp"
 #include "shell/profile.hpp"
 #include "shell/win32/backend.hpp"
@@ -16,6 +18,7 @@
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/profile.hpp"
 #include "shell/win32/runtime_lookup.hpp"
+#include "shell/worker_pool.hpp"
 
 namespace mirzu::shell::win32 {
 namespace {
@@ -374,6 +377,44 @@ TEST(MainWindow, CarriesTheGivenIconInItsOwnColours) {
   EXPECT_EQ(
       (std::vector<std::uint8_t>(bgra.begin(), bgra.begin() + 12)),
       (std::vector<std::uint8_t>{0x00, 0x00, 0xff, 0xff, 0xff, 0x00, 0x00, 0x80, 0, 0, 0, 0}));
+}
+
+bool isFolderOnDisk(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST(Folders, AreMadeWithTheirParentsAndRemovedWithWhatTheyHold) {
+  const std::wstring root = makeRunOnlyFolder();
+  ASSERT_FALSE(root.empty());
+  ASSERT_TRUE(isFolderOnDisk(root));
+  // Mixed separators, a trailing one, and a folder that is there already.
+  const std::wstring nested = root + L"\\a/b\\c\\";
+  EXPECT_EQ(platform::makeFolders(platform::toUtf8(nested)), std::nullopt);
+  EXPECT_TRUE(isFolderOnDisk(root + L"\\a\\b\\c"));
+  EXPECT_EQ(platform::makeFolders(platform::toUtf8(root + L"\\a")), std::nullopt);
+  // A file where a folder should be is a failure, with the system's words for it.
+  const std::wstring file = root + L"\\a\\file";
+  HANDLE made = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_READONLY, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  CloseHandle(made);
+  const auto blocked = platform::makeFolders(platform::toUtf8(file + L"\\below"));
+  ASSERT_TRUE(blocked.has_value());
+  EXPECT_FALSE(blocked->empty());
+  EXPECT_FALSE(isFolderOnDisk(file));
+  // Everything goes, the read-only file too.
+  removeFolderTree(root);
+  EXPECT_EQ(GetFileAttributesW(root.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(WorkerPool, WorkersCarryTheirNameForFaultReports) {
+  std::string seen;
+  {
+    WorkerPool pool(1);
+    pool.submit([&] { seen = platform::currentThreadName(); });
+  }
+  EXPECT_EQ(seen, WorkerPool::kThreadName);
 }
 
 }  // namespace

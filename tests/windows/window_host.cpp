@@ -2,7 +2,8 @@
 // window operations on request: the test seam of tests/windows/window_test.cpp. A message-only
 // window of class "MirzuTestSeam" takes WM_APP + the operation's number; the main window's
 // property "MirzuMoveLoops" counts the system move loops it has entered, and "MirzuMoveFrom"
-// holds the point that the last one was started from (bit 32 set, the point's lParam below).
+// holds the point that the last one was started from (bit 32 set, the point's lParam below);
+// "MirzuMoveInsideRequest" is set when a move loop began before the operation's handler returned.
 #include <windows.h>
 
 #include <cstdint>
@@ -31,12 +32,17 @@ struct Seam {
   const config::WindowConfig* config;
 };
 
+// True while an operation is being carried out, as the web view's handler of a page request would.
+bool carryingOut = false;
+
 LRESULT CALLBACK seamProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* seam = reinterpret_cast<Seam*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (seam && message >= WM_APP && message <= WM_APP + 5) {
     if (shell::WindowControl* control = seam->backend->window(seam->window)) {
+      carryingOut = true;
       shell::carryOut(static_cast<permissions::WindowOp>(message - WM_APP), *control,
                       *seam->config);
+      carryingOut = false;
     }
     return 0;
   }
@@ -56,6 +62,7 @@ LRESULT CALLBACK watchMoveLoops(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HC_ACTION && sent->hwnd == mainWindowHandle && sent->message == WM_ENTERSIZEMOVE) {
     const auto loops = reinterpret_cast<std::uintptr_t>(GetPropW(sent->hwnd, L"MirzuMoveLoops"));
     SetPropW(sent->hwnd, L"MirzuMoveLoops", reinterpret_cast<HANDLE>(loops + 1));
+    if (carryingOut) SetPropW(sent->hwnd, L"MirzuMoveInsideRequest", reinterpret_cast<HANDLE>(1));
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }

@@ -183,6 +183,8 @@ TEST_F(MainWindowTest, BeginDragMovesTheWindowWithTheHeldButton) {
   ask(kBeginDrag);
   ASSERT_TRUE(waitUntil([&] { return GetPropW(window_, L"MirzuMoveLoops") != nullptr; }, kPatience))
       << "the system's move loop did not start";
+  EXPECT_EQ(GetPropW(window_, L"MirzuMoveInsideRequest"), nullptr)
+      << "the move loop ran inside the request's handler";
 
   // The loop starts from the pointer as the host read it at the request: under a loaded Wine
   // that reading may come from a display that has not yet taken the pointer's last warps, so the

@@ -14,6 +14,7 @@
 
 #include "assets/serve.hpp"
 #include "server.hpp"
+#include "shell/wire.hpp"
 
 #ifdef MIRZU_HAVE_CONFIG
 #include "config/context.hpp"
@@ -31,7 +32,8 @@ std::optional<std::uint16_t> parsePort(std::string_view text) {
   return static_cast<std::uint16_t>(value);
 }
 
-// The policy the application serves its documents with: the configured one.
+// The policy the application serves its documents with: the configured one, with the window's
+// own connect-src sources added as the window adds them.
 std::optional<std::string> configuredPolicy(const mirzu::assets::AssetService& service) {
 #ifdef MIRZU_HAVE_CONFIG
   return mirzu::config::generateContext(service).config.security.csp;
@@ -78,7 +80,8 @@ int main(int argc, char** argv) {
   std::optional<mirzu::tools::LoopbackServer> server;
   try {
     server.emplace(port, [&](std::string_view origin, std::string_view url) {
-      return mirzu::assets::serveAsset(service, {origin, policy}, url);
+      return mirzu::assets::serveAsset(service, {origin, policy, mirzu::shell::kIpcConnectSources},
+                                       url);
     });
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "serve-assets: cannot listen on 127.0.0.1:%u: %s\n", port,

@@ -33,10 +33,10 @@ async function startWith(value: string | null) {
 }
 
 describe("the served document", () => {
-  it("is the 494-byte shell document with the policy header", async () => {
+  it("is the 741-byte shell document with the policy header", async () => {
     const response = await fetch(app.url);
     const body = Buffer.from(await response.arrayBuffer());
-    expect(body.length).toBe(494);
+    expect(body.length).toBe(741);
     const policy = response.headers.get("content-security-policy") ?? "";
     expect(policy).toMatch(/(^|; )script-src 'self' 'sha256-[A-Za-z0-9+/]{43}=' 'sha256-[A-Za-z0-9+/]{43}='(;|$)/);
 
@@ -58,10 +58,13 @@ describe("the served document", () => {
       }, body.toString("utf8"));
       expect(shape.doctype).toBe("html");
       expect(shape.html).toBe("html lang=en");
-      expect(shape.head.map((line) => line.replace(/index-[A-Za-z0-9_-]{8}\./, "index-HASH."))).toEqual([
+      const unhashed = (line: string) => line.replace(/-[A-Za-z0-9_-]{8}\.(js|css|woff2)/, "-HASH.$1");
+      expect(shape.head.map(unhashed)).toEqual([
         "meta charset=utf-8",
         "meta name=viewport content=width=device-width, initial-scale=1",
         "title",
+        "link rel=preload href=/assets/inter-latin-wght-normal-HASH.woff2 as=font type=font/woff2 crossorigin=",
+        "link rel=preload href=/assets/jetbrains-mono-latin-wght-normal-HASH.woff2 as=font type=font/woff2 crossorigin=",
         "script",
         "script type=module crossorigin= src=/assets/index-HASH.js",
         "link rel=stylesheet crossorigin= href=/assets/index-HASH.css",
@@ -71,6 +74,39 @@ describe("the served document", () => {
       expect(shape.inline).toContain('localStorage.getItem("quenlo.theme")==="dark"');
     } finally {
       await context.close();
+    }
+  });
+
+  // The first screen's fonts are asked for with the document, before the bundle lays the page
+  // out: the preloaded files are exactly those the first screen draws with, each fetched once (a
+  // preload in the wrong mode would be fetched again by the sheet's rule).
+  it("preloads exactly the font files the first screen uses", async () => {
+    for (const theme of [null, "dark"]) {
+      const fetched: string[] = [];
+      const { context, page } = await openPage(app.browser, app.url, {
+        setup: async (p) => {
+          if (theme) await p.addInitScript((t) => localStorage.setItem("quenlo.theme", t), theme);
+          p.on("request", (request) => {
+            if (request.url().endsWith(".woff2")) fetched.push(new URL(request.url()).pathname);
+          });
+        },
+      });
+      try {
+        await mounted(page);
+        await page.evaluate(() => document.fonts.ready.then(() => undefined));
+        const preloaded = await page.evaluate(() =>
+          [...document.querySelectorAll<HTMLLinkElement>("link[rel=preload][as=font]")].map(
+            (link) => new URL(link.href).pathname,
+          ),
+        );
+        const drawnWith = await page.evaluate(() =>
+          [...document.fonts].filter((face) => face.status === "loaded").map((face) => face.family),
+        );
+        expect(drawnWith.sort()).toEqual(["Inter Variable", "JetBrains Mono Variable"]);
+        expect(fetched.sort()).toEqual(preloaded.sort());
+      } finally {
+        await context.close();
+      }
     }
   });
 

@@ -76,6 +76,13 @@ gboolean onEndSignal(gpointer backend) {
 }  // namespace
 
 std::expected<std::unique_ptr<Backend>, Failure> GtkBackend::open(ShellEvents& events) {
+  // Chosen from the device tree, no display needed; the engine's variable goes into the
+  // environment before GTK starts threads of its own and before any web context is made.
+  const Compositing compositing = chooseCompositing(readGraphicsFacts());
+  if (const auto variable = engineVariableFor(compositing)) {
+    const std::string name(variable->name), value(variable->value);
+    g_setenv(name.c_str(), value.c_str(), TRUE);
+  }
   if (!gtk_init_check(nullptr, nullptr)) {
     // Asked for Wayland alone: the compositor's name; else Xlib's own idea of the display.
     const char* backend = g_getenv("GDK_BACKEND");
@@ -87,8 +94,7 @@ std::expected<std::unique_ptr<Backend>, Failure> GtkBackend::open(ShellEvents& e
   }
   GdkDisplay* display = gdk_display_get_default();
   if (GDK_IS_X11_DISPLAY(display)) XSetIOErrorHandler(onDisplayLost);
-  auto backend =
-      std::unique_ptr<GtkBackend>(new GtkBackend(events, chooseCompositing(readGraphicsFacts())));
+  auto backend = std::unique_ptr<GtkBackend>(new GtkBackend(events, compositing));
   if (GDK_IS_WAYLAND_DISPLAY(display)) backend->compositorWatch_.reset(watchCompositor(display));
   return std::unique_ptr<Backend>(std::move(backend));
 }

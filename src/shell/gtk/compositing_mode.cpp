@@ -51,4 +51,9 @@ std::string_view nameOf(Compositing mode) {
   return "accelerated";
 }
 
+std::optional<EngineVariable> engineVariableFor(Compositing mode) {
+  if (mode == Compositing::Software) return EngineVariable{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
+  return std::nullopt;
+}
+
 }  // namespace mirzu::shell::gtk

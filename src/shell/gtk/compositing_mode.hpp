@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,18 @@ inline constexpr std::string_view kCompositingOverride = "MIRZU_COMPOSITING";
 Compositing chooseCompositing(const GraphicsFacts& facts);
 
 std::string_view nameOf(Compositing mode);
+
+// A variable the engine reads from the process environment, in this process and in the web and
+// network processes it starts (they inherit it).
+struct EngineVariable {
+  std::string_view name;
+  std::string_view value;
+  bool operator==(const EngineVariable&) const = default;
+};
+
+// What the engine must find in the environment, before its first web context is made, for the
+// mode: with compositing off, its own switch as well as the web view's policy. The policy alone
+// still lets the engine prepare accelerated compositing. Nothing for the engine's default.
+std::optional<EngineVariable> engineVariableFor(Compositing mode);
 
 }  // namespace mirzu::shell::gtk

@@ -8,5 +8,7 @@ extern const std::string_view kAssetScheme = "mirzu";
 extern const std::string_view kAssetOrigin = "mirzu://localhost";
 extern const std::string_view kIpcScheme = "ipc";
 extern const std::string_view kIpcOrigin = "ipc://localhost";
+// What the bridge reaches here, and nothing else: the IPC scheme and its origin.
+extern const std::string_view kIpcConnectSources = "ipc: ipc://localhost";
 
 }  // namespace mirzu::shell

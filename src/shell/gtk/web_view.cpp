@@ -108,15 +108,20 @@ void onIpcScheme(WebKitURISchemeRequest* request, gpointer backend) {
   MainWindow* window = self->windowOf(webkit_uri_scheme_request_get_web_view(request));
   const gchar* method = webkit_uri_scheme_request_get_http_method(request);
   std::optional<std::string> key;
+  std::optional<std::string> requestId;
   std::string sender;
   const std::string keyHeader(kKeyHeader);
+  const std::string idHeader(kRequestIdHeader);
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     if (const char* value = soup_message_headers_get_one(headers, keyHeader.c_str())) key = value;
+    if (const char* value = soup_message_headers_get_one(headers, idHeader.c_str()))
+      requestId = value;
     // Set by the engine for the document that made the request; no page can write it.
     if (const char* origin = soup_message_headers_get_one(headers, "Origin")) sender = origin;
   }
   auto head = ipcRequestHead(method ? method : "", webkit_uri_scheme_request_get_uri(request),
                              std::move(key), std::move(sender));
+  head.requestId = std::move(requestId);
   const WindowId id = window ? window->id() : 0;
   self->events().pageRequested(window ? std::optional<WindowId>(id) : std::nullopt, PageRoute::Ipc,
                                std::move(head),
@@ -136,7 +141,7 @@ std::optional<std::string> shortString(JSCValue* message, const char* name, std:
   return text.get() ? std::optional<std::string>(text.get()) : std::nullopt;
 }
 
-// A message of the fallback channel: {cmd, key, body, document}, all strings. Its body is
+// A message of the fallback channel: {cmd, key, body, document, request}, all strings. Its body is
 // converted only when it is asked for, after the key passed, and only when it can fit the limit.
 class ChannelIncoming final : public IncomingRequest {
  public:
@@ -393,6 +398,7 @@ gboolean WebView::onChannelMessage(WebKitUserContentManager*, JSCValue* value,
     // The shell's own script world names the sending document; the message is judged by the
     // document the window shows now, so the two must agree.
     head.sender = shortString(value, "document", kLongestHeadMember).value_or("");
+    head.requestId = shortString(value, "request", kLongestHeadMember);
   }
   if (!head.command) head.unreadable = "it is no request of the bridge";
   view->backend_.events().pageRequested(

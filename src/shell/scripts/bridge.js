@@ -12,6 +12,7 @@
   const windowLabel = __MIRZU_WINDOW_LABEL__;
   const ipcOrigin = __MIRZU_IPC_ORIGIN__;
   const keyHeader = "Mirzu-Request-Key";
+  const idHeader = "Mirzu-Request-Id";
   // The fallback channel's end in the page (a script of the shell's own world, which holds its own
   // copy of the key): asked through one event, answering through another.
   const channelRequest = "mirzu:channel-request";
@@ -45,6 +46,15 @@
   const waiting = new MapType();
   let lastId = 0;
 
+  // Every request carries an id of its own, the same on both routes, so the host carries it out
+  // at most once: a request whose answer was lost on its way back, and which the bridge then sends
+  // over the channel, is answered from the host's record instead of being carried out again. The
+  // ids of one document differ from those of any other (a reload starts counting anew).
+  const words = new Uint32Array(2);
+  self.crypto.getRandomValues(words);
+  const documentTag = words[0].toString(36) + "." + words[1].toString(36);
+  let lastRequest = 0;
+
   addEventListener(
     channelReply,
     (event) => {
@@ -66,14 +76,14 @@
   // Each answer settles the page's promise directly: handing it another promise would call that
   // promise's `then`, which a page script may have replaced. The channel answers with a value or an
   // error message; the bridge rejects with the message text on both channels.
-  const viaChannel = (command, body, resolve, reject) => {
+  const viaChannel = (command, body, requestId, resolve, reject) => {
     lastId += 1;
     const id = lastId;
     apply(mapSet, waiting, [
       id,
       (ok, value) => (ok ? resolve(value === undefined ? null : value) : reject(toText(value))),
     ]);
-    const detail = stringify([id, command, body]);
+    const detail = stringify([id, command, body, requestId]);
     dispatchEvent(new CustomEventType(channelRequest, { __proto__: null, detail }));
   };
 
@@ -100,11 +110,20 @@
       } catch (error) {
         return reject(toText(error));
       }
-      const headers = { __proto__: null, "Content-Type": "application/json", [keyHeader]: key };
+      lastRequest += 1;
+      const requestId = documentTag + "-" + lastRequest;
+      const headers = {
+        __proto__: null,
+        "Content-Type": "application/json",
+        [keyHeader]: key,
+        [idHeader]: requestId,
+      };
       const init = { __proto__: null, method: "POST", headers, body };
       apply(then, apply(fetchRequest, self, [ipcOrigin + "/" + encode(commandText), init]), [
         (response) => read(response, resolve, reject),
-        () => viaChannel(commandText, body, resolve, reject),
+        // A failed fetch says nothing of whether the host carried the request out: the channel
+        // asks again under the same id, and the host answers from its record if it did.
+        () => viaChannel(commandText, body, requestId, resolve, reject),
       ]);
     });
 

@@ -72,6 +72,9 @@ describe("the page globals", () => {
   });
 });
 
+const requestIdOf = (call: { init: RequestInit }) =>
+  (call.init.headers as Record<string, string>)["Mirzu-Request-Id"];
+
 describe("invoke", () => {
   it("posts the command to the IPC origin with the key and the arguments as JSON", async () => {
     await expect(window.__mirzuBridge.invoke("window|minimize", { label: "main" })).resolves.toBeNull();
@@ -107,11 +110,50 @@ describe("invoke", () => {
       key: KEY,
       body: JSON.stringify({ label: "main" }),
       document: window.location.href,
+      request: requestIdOf(fetchCalls[0]),
     });
     channel.postMessage.mockRejectedValueOnce(new Error("Command window|close not allowed by ACL"));
     await expect(window.__mirzuBridge.invoke("window|close")).rejects.toBe(
       "Command window|close not allowed by ACL",
     );
+  });
+
+  it("gives every request an id of its own and the channel the id of the fetch it follows", async () => {
+    await window.__mirzuBridge.invoke("window|minimize");
+    await window.__mirzuBridge.invoke("window|minimize");
+    answer = "network-failure";
+    await window.__mirzuBridge.invoke("window|toggle_maximize", { label: "main" });
+    const ids = fetchCalls.map(requestIdOf);
+    // What the host takes as an id: at most 64 letters, digits, '.', '_' or '-'.
+    for (const id of ids) expect(id).toMatch(/^[A-Za-z0-9._-]{1,64}$/);
+    expect(new Set(ids).size).toBe(3);
+    // The host answers a fallback whose id it carried out already from its record, so the
+    // channel must name the very request that failed, not a new one.
+    expect(channel.postMessage).toHaveBeenCalledTimes(1);
+    expect((channel.postMessage.mock.calls[0][0] as { request: string }).request).toBe(ids[2]);
+  });
+
+  it("keeps a flood's messages to the host a few at a time, and answers every one", async () => {
+    answer = "network-failure";
+    const pending: (() => void)[] = [];
+    channel.postMessage.mockImplementation(
+      () => new Promise((resolve) => pending.push(() => resolve(null))),
+    );
+    try {
+      const calls = Array.from({ length: 30 }, () => window.__mirzuBridge.invoke("window|minimize"));
+      await vi.waitFor(() => expect(channel.postMessage).toHaveBeenCalledTimes(8));
+      let settled = 0;
+      while (settled < 30) {
+        expect(pending.length).toBeLessThanOrEqual(8);
+        pending.shift()?.();
+        settled += 1;
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      }
+      await expect(Promise.all(calls)).resolves.toHaveLength(30);
+      expect(channel.postMessage).toHaveBeenCalledTimes(30);
+    } finally {
+      channel.postMessage.mockImplementation(() => Promise.resolve(null));
+    }
   });
 
   it("refuses on the channel a body over the host's limit without sending it", async () => {

@@ -9,6 +9,11 @@
   if (!appOrigins.split(" ").includes(location.protocol + "//" + location.host)) return;
   const key = __MIRZU_REQUEST_KEY__;
   const maxBody = 65536;
+  // The host's longest command, document address and request id; longer ones it cannot read.
+  const maxHeadMember = 4096;
+  // Messages on their way to the host at once. The rest wait here, in the page's own process: a
+  // flood then costs the host no more than these, and its loop stays free between them.
+  const mostInFlight = 8;
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers.mirzuIpc;
   if (!channel) return;
@@ -18,27 +23,60 @@
     window.dispatchEvent(new CustomEvent("mirzu:channel-reply", { detail }));
   };
 
+  const queue = [];
+  let next = 0;
+  let inFlight = 0;
+
+  const sendWaiting = () => {
+    while (inFlight < mostInFlight && next < queue.length) {
+      const [id, cmd, body, request] = queue[next];
+      queue[next] = undefined;
+      next += 1;
+      if (next === queue.length) {
+        queue.length = 0;
+        next = 0;
+      }
+      inFlight += 1;
+      const settled = () => {
+        inFlight -= 1;
+        sendWaiting();
+      };
+      channel.postMessage({ cmd, key, body, document: location.href, request }).then(
+        (value) => {
+          answer(id, true, value);
+          settled();
+        },
+        (error) => {
+          answer(id, false, error && typeof error.message === "string" ? error.message : String(error));
+          settled();
+        },
+      );
+    }
+  };
+
   window.addEventListener(
     "mirzu:channel-request",
     (event) => {
       // The request is the bridge's alone: no later listener of the page sees it.
       event.stopImmediatePropagation();
-      let id, cmd, body;
+      let id, cmd, body, request;
       try {
-        [id, cmd, body] = JSON.parse(event.detail);
+        [id, cmd, body, request] = JSON.parse(event.detail);
       } catch {
         return;
       }
       if (typeof id !== "number" || typeof cmd !== "string" || typeof body !== "string") return;
+      if (request !== undefined && typeof request !== "string") return;
+      // What the host could not read it drops unanswered: so does this end, without sending it.
+      if (cmd.length > maxHeadMember || location.href.length > maxHeadMember) return;
+      if (request !== undefined && request.length > maxHeadMember) return;
       // The host's limit, judged here too, so an oversized body never crosses the channel.
       if (body.length > maxBody) {
         answer(id, false, "Command " + cmd + ": the request body exceeds " + maxBody + " bytes");
         return;
       }
-      channel.postMessage({ cmd, key, body, document: location.href }).then(
-        (value) => answer(id, true, value),
-        (error) => answer(id, false, error && typeof error.message === "string" ? error.message : String(error)),
-      );
+      queue.push([id, cmd, body, request]);
+      sendWaiting();
     },
     true,
   );

@@ -64,7 +64,7 @@
     (event) => {
       // The request is the bridge's alone: no later listener of the page sees it.
       apply(stopImmediatePropagation, event, []);
-      let id, cmd, args;
+      let id, cmd, args, requestId;
       try {
         const request = parse(apply(eventDetail, event, []));
         if (!isArray(request)) return;
@@ -72,6 +72,9 @@
         cmd = request[1];
         if (typeof id !== "number" || typeof cmd !== "string") return;
         if (typeof request[2] !== "string") return;
+        // The bridge's id of the request, the same it gave the fetch.
+        if (request[3] !== undefined && typeof request[3] !== "string") return;
+        requestId = request[3];
         // The host's limit, judged here too, so an oversized body never crosses the channel.
         if (request[2].length > maxBody) {
           answer(id, false, "Command " + cmd + ": the request body exceeds " + maxBody + " bytes");
@@ -82,7 +85,7 @@
         return;
       }
       apply(setAdd, waiting, [id]);
-      apply(post, webview, [{ __proto__: null, id, cmd, key, args }]);
+      apply(post, webview, [{ __proto__: null, id, cmd, key, args, request: requestId }]);
     },
     true,
   ]);

@@ -35,11 +35,17 @@ beforeEach(() => {
 
 describe("the Windows channel relay", () => {
   it("posts the bridge's request with the key, on an object without a prototype", () => {
-    request(JSON.stringify([1, "window|minimize", JSON.stringify({ label: "main" })]));
+    request(JSON.stringify([1, "window|minimize", JSON.stringify({ label: "main" }), "t.1-4"]));
     expect(webview.postMessage).toHaveBeenCalledTimes(1);
     const message = webview.postMessage.mock.calls[0][0] as Record<string, unknown>;
     expect(Object.getPrototypeOf(message)).toBeNull();
-    expect({ ...message }).toEqual({ id: 1, cmd: "window|minimize", key: KEY, args: { label: "main" } });
+    expect({ ...message }).toEqual({
+      id: 1,
+      cmd: "window|minimize",
+      key: KEY,
+      args: { label: "main" },
+      request: "t.1-4",
+    });
   });
 
   it("relays the host's answer to the request it names, once", () => {

@@ -7,6 +7,10 @@
 // resize observer and a second render is waited out, without the shell knowing the page, however
 // slowly the machine runs them. A page that never keeps still is shown after `framesAtMost` frames:
 // counted in frames, so a slow machine waits longer rather than showing less.
+// Only changes that can paint count. An element may name, in its `data-paints-nothing`
+// attribute, classes whose coming and going changes no pixel of it (a state that only switches
+// transitions on or off); a change of its class list that adds or drops nothing else is not a
+// change. The page says so, as only the page knows what its classes draw.
 // It runs in the shell's own script world, out of the page's reach. The report is a request on
 // the shell's own scheme that carries nothing; the shell acts on the first one only and answers
 // none.
@@ -22,14 +26,29 @@
   const stillFramesNeeded = 2;
   const framesAtMost = 120;
 
+  const classesOf = (text) => new Set((text || '').split(/\s+/).filter(Boolean));
+  // The class list before the change and now differ only in classes the element names.
+  const paintsNothing = (record) => {
+    if (record.type !== 'attributes' || record.attributeName !== 'class') return false;
+    const element = record.target;
+    const declared = classesOf(element.getAttribute('data-paints-nothing'));
+    if (declared.size === 0) return false;
+    const before = classesOf(record.oldValue);
+    const now = classesOf(element.getAttribute('class'));
+    for (const name of before) if (!now.has(name) && !declared.has(name)) return false;
+    for (const name of now) if (!before.has(name) && !declared.has(name)) return false;
+    return true;
+  };
+
   let changed = true;
-  const watcher = new MutationObserver(() => {
-    changed = true;
+  const watcher = new MutationObserver((records) => {
+    if (!records.every(paintsNothing)) changed = true;
   });
   watcher.observe(document, {
     subtree: true,
     childList: true,
     attributes: true,
+    attributeOldValue: true,
     characterData: true,
   });
 

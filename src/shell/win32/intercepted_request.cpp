@@ -63,7 +63,8 @@ HeaderList pageAnswerHeaders(std::string_view allowedOrigin, const WireAnswer& a
 HeaderList preflightHeaders(std::string_view allowedOrigin) {
   return {{"Access-Control-Allow-Origin", std::string(allowedOrigin)},
           {"Access-Control-Allow-Methods", "POST"},
-          {"Access-Control-Allow-Headers", "Content-Type, " + std::string(kKeyHeader)}};
+          {"Access-Control-Allow-Headers",
+           "Content-Type, " + std::string(kKeyHeader) + ", " + std::string(kRequestIdHeader)}};
 }
 
 std::string channelReplyJson(std::string_view idJson, const WireAnswer& answer) {

@@ -17,6 +17,9 @@ using GetDpiForWindowFunction = UINT WINAPI(HWND window);
 using GetDpiForMonitorFunction = HRESULT WINAPI(HMONITOR monitor, int type, UINT* x, UINT* y);
 constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
 constexpr UINT kBaseDpi = 96;
+// Posted by beginMoveDrag: the move starts from the window's own loop, once whatever asked for it
+// has returned.
+constexpr UINT kBeginMoveMessage = WM_APP + 1;
 
 // A popup with a sizing frame: no caption, no system title bar; the frame gives the system's
 // resizing, snapping and the window animations. The boxes let the taskbar and the keyboard
@@ -263,6 +266,9 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       FillRect(reinterpret_cast<HDC>(wParam), &area, background_);
       return 1;
     }
+    case kBeginMoveMessage:
+      startMove();
+      return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
@@ -310,6 +316,12 @@ void MainWindow::close() {
 }
 
 void MainWindow::beginMoveDrag() {
+  // The system's move loop is modal: entered here it would run inside the web view's handler of
+  // the page's request, which could then not return until the button is released.
+  PostMessageW(window_, kBeginMoveMessage, 0, 0);
+}
+
+void MainWindow::startMove() {
   // A press that is over already (a quick click) starts no move.
   if (!(GetAsyncKeyState(GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON) & 0x8000))
     return;

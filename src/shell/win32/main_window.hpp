@@ -57,6 +57,7 @@ class MainWindow final : public WindowControl {
   void maximize() override;
   void unmaximize() override;
   void close() override;
+  // Posts the move's start to the window's loop and returns at once.
   void beginMoveDrag() override;
 
  private:
@@ -66,6 +67,7 @@ class MainWindow final : public WindowControl {
   UINT dpi() const;
   void keepLimits(MINMAXINFO& limits) const;
   void setIcon(const config::RgbaImage& image);
+  void startMove();
 
   const config::WindowConfig& config_;
   WindowId id_;

@@ -35,6 +35,47 @@ std::optional<ProfileFolders> profileFoldersUnder(std::wstring_view localAppData
   return ProfileFolders{utf8, utf8, false};
 }
 
+std::wstring makeRunOnlyFolder() {
+  wchar_t temporary[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
+  if (length == 0 || length > MAX_PATH) return {};
+  std::wstring base(temporary, length);
+  if (base.back() != L'\\') base += L'\\';
+  for (unsigned attempt = 0; attempt < 16; ++attempt) {
+    const std::wstring folder = base + L"mirzu-profile-" + std::to_wstring(GetCurrentProcessId()) +
+                                L"-" + std::to_wstring(GetTickCount64()) + L"-" +
+                                std::to_wstring(attempt);
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+  }
+  return {};
+}
+
+void removeFolderTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + L"\\" + name;
+      // A link to a folder is removed itself, never followed.
+      const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                            !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+      if (isFolder) {
+        removeFolderTree(path);
+      } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveDirectoryW(path.c_str());
+      } else {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+          SetFileAttributesW(path.c_str(), found.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
 }  // namespace win32
 
 ProfileFolders profileFoldersFor(std::string_view identifier) {

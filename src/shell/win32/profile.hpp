@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "shell/backend.hpp"
@@ -12,5 +13,12 @@ namespace mirzu::shell::win32 {
 // or the base is not an absolute path.
 std::optional<ProfileFolders> profileFoldersUnder(std::wstring_view localAppData,
                                                   std::string_view identifier);
+
+// A new, empty folder in the user's temporary folder, for a profile that lives for this run only;
+// empty when none could be made.
+std::wstring makeRunOnlyFolder();
+
+// Removes `folder` and everything in it, as far as nothing holds it open.
+void removeFolderTree(const std::wstring& folder);
 
 }  // namespace mirzu::shell::win32

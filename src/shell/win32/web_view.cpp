@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <filesystem>
 #include <functional>
 #include <optional>
-#include <system_error>
 
 #include "platform/wide_text_windows.hpp"
 #include "shell/address.hpp"
@@ -15,7 +13,9 @@
 #include "shell/win32/com/hresult_text.hpp"
 #include "shell/win32/intercepted_request.hpp"
 #include "shell/win32/page_replies.hpp"
+#include "shell/win32/profile.hpp"
 #include "shell/win32/resize_frame.hpp"
+#include "shell/win32/zoom_keys.hpp"
 #include "url/url.hpp"
 
 namespace mirzu::shell::win32 {
@@ -190,20 +190,6 @@ std::expected<ComPtr<T>, Failure> awaitObject(const std::string& what, Start sta
   return std::move(made->made);
 }
 
-// A new, empty folder in the user's temporary folder; empty when none could be made.
-std::filesystem::path runOnlyFolder() {
-  wchar_t temporary[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
-  if (length == 0 || length > MAX_PATH) return {};
-  for (unsigned attempt = 0; attempt < 16; ++attempt) {
-    const std::wstring name = L"mirzu-profile-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(attempt);
-    const std::filesystem::path folder = std::filesystem::path(temporary) / name;
-    if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
-  }
-  return {};
-}
-
 }  // namespace
 
 std::string forTopDocumentOnly(const std::string& script) {
@@ -233,13 +219,13 @@ std::expected<void, Failure> WebViewHost::setUp(const WebViewRuntime& runtime,
   // lives only for this run (none could be made, or the window asks for it) gets a folder of its
   // own in the temporary folder, removed again when the window goes.
   if (plan.profile.ephemeral) {
-    runFolder_ = runOnlyFolder();
+    runFolder_ = makeRunOnlyFolder();
     if (runFolder_.empty())
       return failed(FailureCode::WebViewUnavailable,
                     "no folder for a profile of this run could be made");
   }
   const std::wstring folder =
-      plan.profile.ephemeral ? runFolder_.wstring() : platform::toWide(plan.profile.data);
+      plan.profile.ephemeral ? runFolder_ : platform::toWide(plan.profile.data);
   auto made = awaitObject<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
                           ICoreWebView2Environment>("the web view environment", [&](auto* done) {
     return runtime.createEnvironment(folder.empty() ? nullptr : folder.c_str(), done);
@@ -316,6 +302,9 @@ std::expected<void, Failure> WebViewHost::applySettings(const WindowPlan& plan) 
     result = keys->put_AreBrowserAcceleratorKeysEnabled(development);
     if (FAILED(result)) return stepFailed("the web view's browser keys could not be set", result);
   }
+  if (!development && config.zoomHotkeysEnabled) {
+    if (auto listened = listenForZoomKeys(); !listened.has_value()) return listened;
+  }
   if (config.userAgent) {
     if (auto agent = settings.query<ICoreWebView2Settings2>()) {
       const std::wstring text = platform::toWide(*config.userAgent);
@@ -324,6 +313,34 @@ std::expected<void, Failure> WebViewHost::applySettings(const WindowPlan& plan) 
     }
   }
   return {};
+}
+
+std::expected<void, Failure> WebViewHost::listenForZoomKeys() {
+  // The browser keys are off, and the zoom keys with them: the window zooms on them itself.
+  auto onKey = makeHandler<ICoreWebView2AcceleratorKeyPressedEventHandler>(
+      [this](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+        zoomKeyPressed(args);
+        return S_OK;
+      });
+  const HRESULT result = controller_->add_AcceleratorKeyPressed(onKey.get(), &keyToken_);
+  if (FAILED(result)) return stepFailed("the web view's zoom keys could not be heard", result);
+  listeningForKeys_ = true;
+  return {};
+}
+
+void WebViewHost::zoomKeyPressed(ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
+  KeyEventKind kind = KeyEventKind::KeyUp;
+  UINT key = 0;
+  if (FAILED(args->get_KeyEventKind(&kind)) || kind != KeyEventKind::KeyDown) return;
+  if (FAILED(args->get_VirtualKey(&key))) return;
+  // Ctrl alone: Ctrl+Shift and Ctrl+Alt keys belong to the page.
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  if (!control || GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0) return;
+  const auto zoom = zoomKeyOf(key);
+  if (!zoom) return;
+  double factor = 1.0;
+  if (FAILED(controller_->get_ZoomFactor(&factor))) return;
+  if (SUCCEEDED(controller_->put_ZoomFactor(zoomedFactor(factor, *zoom)))) args->put_Handled(TRUE);
 }
 
 std::expected<void, Failure> WebViewHost::listen() {
@@ -455,8 +472,7 @@ void WebViewHost::close() {
   if (!runFolder_.empty()) {
     // The control's processes may still hold some of it for a moment: what is left, the system's
     // clean-up of the temporary folder takes.
-    std::error_code ignored;
-    std::filesystem::remove_all(runFolder_, ignored);
+    removeFolderTree(runFolder_);
     runFolder_.clear();
   }
 }
@@ -469,6 +485,8 @@ void WebViewHost::closeControl() {
     webView_->remove_NavigationStarting(navigationToken_);
     listening_ = false;
   }
+  if (controller_ && listeningForKeys_) controller_->remove_AcceleratorKeyPressed(keyToken_);
+  listeningForKeys_ = false;
   if (controller_) controller_->Close();
   webView_.reset();
   controller_.reset();
@@ -521,17 +539,21 @@ void WebViewHost::pageRequest(const ComPtr<ICoreWebView2WebResourceRequestedEven
                               ICoreWebView2WebResourceRequest* request, std::string_view method,
                               std::string_view address) {
   std::optional<std::string> key;
+  std::optional<std::string> requestId;
   std::string sender;
   ComPtr<ICoreWebView2HttpRequestHeaders> headers;
   if (SUCCEEDED(request->get_Headers(headers.out())) && headers) {
     key = header(headers.get(), kKeyHeader);
+    requestId = header(headers.get(), kRequestIdHeader);
     // Set by the engine for the document that made the request; no page can write it.
     sender = header(headers.get(), "Origin").value_or("");
   }
   // Judged by the document the window shows now; the core drops the request unless that is the
   // document which sent it.
+  auto head = ipcRequestHead(method, address, std::move(key), std::move(sender));
+  head.requestId = std::move(requestId);
   events_.pageRequested(
-      id_, PageRoute::Ipc, ipcRequestHead(method, address, std::move(key), std::move(sender)),
+      id_, PageRoute::Ipc, std::move(head),
       std::make_unique<InterceptedIncoming>(
           environment_, args, ComPtr<ICoreWebView2WebResourceRequest>::retain(request),
           documentAddress()));
@@ -568,6 +590,7 @@ void WebViewHost::messageReceived(ICoreWebView2WebMessageReceivedEventArgs* args
   if (call && id) {
     head.command = std::move(call->command);
     head.key = std::move(call->key);
+    head.requestId = std::move(call->requestId);
     body = std::move(call->args);
   }
   // A dropped message is left unanswered: its promise in the page stays pending until the

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -44,6 +43,7 @@ class WebViewHost final : public WindowContent {
   std::expected<void, Failure> setUp(const WebViewRuntime& runtime, const WindowPlan& plan);
   std::expected<void, Failure> applySettings(const WindowPlan& plan);
   std::expected<void, Failure> listen();
+  std::expected<void, Failure> listenForZoomKeys();
   std::expected<void, Failure> addScripts(const WindowPlan& plan);
   void closeControl();
   void fitToWindow();
@@ -55,6 +55,7 @@ class WebViewHost final : public WindowContent {
                    api::ICoreWebView2WebResourceRequest* request, std::string_view method,
                    std::string_view address);
   void messageReceived(api::ICoreWebView2WebMessageReceivedEventArgs* args);
+  void zoomKeyPressed(api::ICoreWebView2AcceleratorKeyPressedEventArgs* args);
   // Lets a top-level navigation go on when the lock allows it; cancels and reports any other.
   HRESULT navigationStarting(api::ICoreWebView2NavigationStartingEventArgs* args);
 
@@ -67,14 +68,16 @@ class WebViewHost final : public WindowContent {
   api::EventToken resourceToken_;
   api::EventToken messageToken_;
   api::EventToken newWindowToken_;
+  api::EventToken keyToken_;
   api::EventToken navigationToken_;
   NavigationLock navigation_;
   // The shell's own first navigation has been let through.
   bool started_ = false;
   bool listening_ = false;
+  bool listeningForKeys_ = false;
   bool hidden_ = false;
   // The profile folder of a window whose profile lives for this run only.
-  std::filesystem::path runFolder_;
+  std::wstring runFolder_;
 };
 
 // The script as the control runs it: the control adds scripts to every frame's documents, and the

@@ -60,10 +60,12 @@ VirtualDisplay::VirtualDisplay(WindowManager manager) {
   const auto serverLog = work_.path() / "xvfb.log";
   {
     Pipe displayFd;
+    // -noreset: by default the server resets when its last client leaves, and a connection
+    // made during the reset is refused; the probe below is such a last client.
     server_.emplace(
         SpawnRequest{.argv = {"Xvfb", "-displayfd", "3", "-screen", "0",
                               std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
-                              "-nolisten", "tcp"},
+                              "-nolisten", "tcp", "-noreset"},
                      .outputFile = serverLog,
                      .passedFd = displayFd.write});
     displayFd.closeWrite();

@@ -76,6 +76,28 @@ TEST(PolicyHeader, LeavesThePolicyAloneWithoutHashes) {
             "default-src 'self'; img-src data:");
 }
 
+TEST(PolicyHeader, AddsTheShellsConnectSourcesAfterTheConfiguredOnes) {
+  FixtureTables tables;
+  tables.file("/index.html", "doc");
+  const AssetService service = tables.service();
+  const struct {
+    std::string_view policy;
+    std::string_view shell;
+    std::string_view header;
+  } cases[] = {
+      {"default-src 'self'; img-src data:", "ipc: ipc://localhost",
+       "default-src 'self'; img-src data:; connect-src ipc: ipc://localhost"},
+      {"connect-src 'self'; img-src data:", "http://ipc.localhost",
+       "connect-src 'self' http://ipc.localhost; img-src data:"},
+      {"connect-src ipc: https://api.test", "ipc: ipc://localhost",
+       "connect-src ipc: https://api.test ipc://localhost"},
+      {"default-src 'self'", "", "default-src 'self'"},
+  };
+  for (const auto& each : cases)
+    EXPECT_EQ(buildPolicyHeader(service, each.policy, "/index.html", each.shell), each.header)
+        << each.policy << " + " << each.shell;
+}
+
 TEST(PolicyHeader, KeepsEveryDocumentSourceInOrder) {
   FixtureTables tables;
   tables.file("/index.html", "doc")

@@ -32,7 +32,7 @@ TEST_F(GeneratedContext, CarriesThePolicyAndSecuritySettings) {
   const SecurityConfig& security = context().config.security;
   EXPECT_EQ(security.csp,
             "default-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; "
-            "img-src 'self' data:; connect-src ipc: http://ipc.localhost");
+            "img-src 'self' data:");
   EXPECT_FALSE(security.devCsp);
   EXPECT_FALSE(security.freezePrototype);
   EXPECT_FALSE(security.dangerousDisableAssetCspModification);

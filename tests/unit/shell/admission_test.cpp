@@ -33,7 +33,7 @@ class AdmissionTest : public ::testing::TestWithParam<PageRoute> {
       reply->answer(successAnswer());
     };
     sink->diagnostic = [this](std::string_view line) { diagnostics_.emplace_back(line); };
-    admitPageRequest(kKey, GetParam(), RequestHead{command, key, document_, "it is not a POST"},
+    admitPageRequest(kKey, GetParam(), RequestHead{command, key, {}, document_, "it is not a POST"},
                      std::move(request), sink);
   }
 

@@ -154,10 +154,12 @@ class AppTest : public ::testing::Test {
 
   // Sends a page request from the main window once the loop runs.
   void sendPage(std::optional<std::string> key, std::string command, std::string args,
-                std::string document = std::string(kAssetOrigin) + "/index.html") {
-    backend_->postToMain([this, key, command, args, document] {
+                std::string document = std::string(kAssetOrigin) + "/index.html",
+                std::optional<std::string> requestId = std::nullopt,
+                PageRoute route = PageRoute::Ipc) {
+    backend_->postToMain([this, key, command, args, document, requestId, route] {
       backend_->events.pageRequested(
-          1, PageRoute::Ipc, RequestHead{command, key, document, {}},
+          1, route, RequestHead{command, key, requestId, document, {}},
           std::make_unique<FakeIncoming>(replies_, engine_, args, document));
     });
   }
@@ -223,6 +225,56 @@ TEST_F(AppTest, AllowedRequestsAreAnsweredAndCarriedOut) {
   EXPECT_EQ(replies_.answers.size(), 4u);
   for (const auto& answer : replies_.answers) EXPECT_EQ(answer.status, 200);
   EXPECT_TRUE(backend_->windows.empty());
+}
+
+// The bridge sends a request whose fetch failed again over the channel, under the same id: the
+// host carried it out once already when only its answer was lost.
+TEST_F(AppTest, ARequestIdIsCarriedOutOnceWhicheverRouteBringsItAgain) {
+  build();
+  const std::string document = std::string(kAssetOrigin) + "/index.html";
+  const std::string args = R"({"label":"main"})";
+  FakeWindow* window = nullptr;
+  backend_->postToMain([&] { window = backend_->windows.at(1).get(); });
+  sendPage(kKey, "window|toggle_maximize", args, document, "d1.x-1", PageRoute::Ipc);
+  sendPage(kKey, "window|toggle_maximize", args, document, "d1.x-1", PageRoute::Channel);
+  // A later request, and another document's first: ids of their own, carried out.
+  sendPage(kKey, "window|toggle_maximize", args, document, "d1.x-2", PageRoute::Channel);
+  sendPage(kKey, "window|toggle_maximize", args, document, "d1.x-2", PageRoute::Ipc);
+  sendPage(kKey, "window|minimize", args, document, "d2.y-1", PageRoute::Ipc);
+  // No id, or text that is none: carried out each time, as the record cannot tell them apart.
+  sendPage(kKey, "window|minimize", args, document, std::nullopt);
+  sendPage(kKey, "window|minimize", args, document, std::string(65, 'a'));
+  sendPage(kKey, "window|minimize", args, document, std::string(65, 'a'));
+  std::vector<std::string> calls;
+  backend_->postToMain([&] {
+    calls = window->calls;
+    window->close();
+  });
+  EXPECT_EQ(app_->run(), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"maximize", "maximize", "minimize", "minimize",
+                                             "minimize", "minimize"}));
+  // Every one is answered as carried out, the repeated ones too.
+  ASSERT_EQ(replies_.answers.size(), 8u);
+  for (const auto& answer : replies_.answers) EXPECT_EQ(answer.status, 200);
+}
+
+// A refused request changes nothing, so its id is not taken: the same id may be judged again.
+TEST_F(AppTest, ARefusedRequestLeavesItsIdFree) {
+  build();
+  const std::string document = std::string(kAssetOrigin) + "/index.html";
+  FakeWindow* window = nullptr;
+  backend_->postToMain([&] { window = backend_->windows.at(1).get(); });
+  sendPage(kKey, "window|minimize", R"({"label":"nowhere"})", document, "d1.x-1");
+  sendPage(kKey, "window|minimize", R"({"label":"main"})", document, "d1.x-1");
+  std::vector<std::string> calls;
+  backend_->postToMain([&] {
+    calls = window->calls;
+    window->close();
+  });
+  EXPECT_EQ(app_->run(), 0);
+  EXPECT_EQ(calls, std::vector<std::string>{"minimize"});
+  ASSERT_EQ(replies_.answers.size(), 2u);
+  EXPECT_EQ(replies_.answers[0].status, 404);
 }
 
 TEST_F(AppTest, RefusedAndDroppedRequestsChangeNothing) {

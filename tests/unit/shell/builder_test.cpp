@@ -44,9 +44,11 @@ TEST(Builder, ALabelCannotBreakOutOfItsLiteral) {
 TEST(Builder, EveryScriptOfTheShellIsToldTheAppsOrigins) {
   const Builder builder("00000000000000000000");
   const std::string origins[] = {"mirzu://localhost", "http://localhost:5173"};
-  for (const std::string_view script :
-       {std::string_view(builder.bridgeScriptFor("main")), builder.dragRegionScript(),
-        std::string_view(builder.channelRelayScript()), firstFrameScript()}) {
+  // Held here: views of the temporaries would outlive them.
+  const std::string bridge = builder.bridgeScriptFor("main");
+  const std::string relay = builder.channelRelayScript();
+  for (const std::string_view script : {std::string_view(bridge), builder.dragRegionScript(),
+                                        std::string_view(relay), firstFrameScript()}) {
     const std::string filled = forDocumentsOf(origins, script);
     EXPECT_EQ(count(filled, "\"mirzu://localhost http://localhost:5173\""), 1u) << script;
     EXPECT_EQ(count(filled, "__MIRZU_"), 0u) << script;

@@ -37,5 +37,12 @@ TEST(ChooseCompositing, FromTheMachinesFacts) {
   for (const auto& c : cases) EXPECT_EQ(chooseCompositing(c.facts), c.expected) << c.name;
 }
 
+// Compositing off is off for the engine too, in every process it starts; the default asks for
+// nothing.
+TEST(EngineVariableFor, OnlyCompositingOffSetsTheEnginesSwitch) {
+  EXPECT_EQ(engineVariableFor(kSoftware), (EngineVariable{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}));
+  EXPECT_EQ(engineVariableFor(kAccelerated), std::nullopt);
+}
+
 }  // namespace
 }  // namespace mirzu::shell::gtk

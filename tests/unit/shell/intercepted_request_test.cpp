@@ -57,7 +57,7 @@ TEST(PageAnswers, CarryTheDocumentOriginAndType) {
   ASSERT_EQ(preflight.size(), 3u);
   EXPECT_EQ(preflight[0].second, "http://a.localhost");
   EXPECT_EQ(preflight[1].second, "POST");
-  EXPECT_EQ(preflight[2].second, "Content-Type, Mirzu-Request-Key");
+  EXPECT_EQ(preflight[2].second, "Content-Type, Mirzu-Request-Key, Mirzu-Request-Id");
 }
 
 TEST(ChannelReply, ResolvesOrRejectsWithTheAnswer) {

@@ -47,12 +47,21 @@ TEST(ParseChannelMessage, ReadsCommandKeyAndArguments) {
   auto nested = parseChannelMessage(R"({"cmd":"c","args":{"label":"a","x":[1,{"y":null}]}})");
   ASSERT_TRUE(nested);
   EXPECT_EQ(nested->args, R"({"label":"a","x":[1,{"y":null}]})");
+
+  // The bridge's request id, when it is one; text that is none is no id at all.
+  auto withId = parseChannelMessage(R"({"cmd":"c","request":"k2.x9-3"})");
+  ASSERT_TRUE(withId);
+  EXPECT_EQ(withId->requestId, "k2.x9-3");
+  EXPECT_EQ(call->requestId, std::nullopt);
+  auto notAnId = parseChannelMessage(R"({"cmd":"c","request":"a b"})");
+  ASSERT_TRUE(notAnId);
+  EXPECT_EQ(notAnId->requestId, std::nullopt);
 }
 
 TEST(ParseChannelMessage, RefusesUnreadableMessages) {
-  for (const char* text :
-       {"null", "\"window|close\"", R"({"key":"k"})", R"({"cmd":""})", R"({"cmd":3})",
-        R"({"cmd":"x","key":7})", R"({"cmd":"x","document":null})", "{"})
+  for (const char* text : {"null", "\"window|close\"", R"({"key":"k"})", R"({"cmd":""})",
+                           R"({"cmd":3})", R"({"cmd":"x","key":7})",
+                           R"({"cmd":"x","document":null})", R"({"cmd":"x","request":1})", "{"})
     EXPECT_FALSE(parseChannelMessage(text)) << text;
 }
 

@@ -9,6 +9,8 @@
 #include <set>
 #include <thread>
 
+#include "platform/thread_name.hpp"
+
 namespace mirzu::shell {
 namespace {
 
@@ -37,6 +39,15 @@ TEST(WorkerPool, RunsTasksAtOnceOffTheCallingThread) {
   EXPECT_EQ(threads.size(), 3u);
   EXPECT_FALSE(threads.count(std::this_thread::get_id()));
   lock.unlock();
+}
+
+TEST(WorkerPool, WorkersCarryTheirName) {
+  std::string seen;
+  {
+    WorkerPool pool(1);
+    pool.submit([&] { seen = platform::currentThreadName(); });
+  }
+  EXPECT_EQ(seen, WorkerPool::kThreadName);
 }
 
 TEST(WorkerPool, FinishesQueuedWorkBeforeStopping) {

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace mirzu::shell::win32::api {
 namespace {
@@ -40,7 +44,19 @@ TEST(WebViewApi, EveryCalledMethodSitsInItsPublishedSlot) {
        slotOf(&ICoreWebView2Environment::CreateWebResourceResponse), 4},
       {"Controller::put_IsVisible", slotOf(&ICoreWebView2Controller::put_IsVisible), 4},
       {"Controller::put_Bounds", slotOf(&ICoreWebView2Controller::put_Bounds), 6},
+      {"Controller::get_ZoomFactor", slotOf(&ICoreWebView2Controller::get_ZoomFactor), 7},
+      {"Controller::put_ZoomFactor", slotOf(&ICoreWebView2Controller::put_ZoomFactor), 8},
       {"Controller::MoveFocus", slotOf(&ICoreWebView2Controller::MoveFocus), 12},
+      {"Controller::add_AcceleratorKeyPressed",
+       slotOf(&ICoreWebView2Controller::add_AcceleratorKeyPressed), 19},
+      {"Controller::remove_AcceleratorKeyPressed",
+       slotOf(&ICoreWebView2Controller::remove_AcceleratorKeyPressed), 20},
+      {"KeyArgs::get_KeyEventKind",
+       slotOf(&ICoreWebView2AcceleratorKeyPressedEventArgs::get_KeyEventKind), 3},
+      {"KeyArgs::get_VirtualKey",
+       slotOf(&ICoreWebView2AcceleratorKeyPressedEventArgs::get_VirtualKey), 4},
+      {"KeyArgs::put_Handled", slotOf(&ICoreWebView2AcceleratorKeyPressedEventArgs::put_Handled),
+       8},
       {"Controller::NotifyParentWindowPositionChanged",
        slotOf(&ICoreWebView2Controller::NotifyParentWindowPositionChanged), 23},
       {"Controller::Close", slotOf(&ICoreWebView2Controller::Close), 24},
@@ -123,6 +139,162 @@ TEST(WebViewApi, EveryCalledMethodSitsInItsPublishedSlot) {
   for (const auto& c : cases) EXPECT_EQ(c.declared, c.published) << c.method;
 }
 
+// The declarations as written, embedded at build time.
+constexpr std::string_view kDeclaredText =
+#include "declared_api_text.inc"
+    ;
+
+// The parameter list of `method` inside the declaration of `owner` in `text`, with its white
+// space made single spaces; nothing when either is not there.
+std::optional<std::string> parameterList(std::string_view text, std::string_view owner,
+                                         std::string_view method) {
+  const std::string opening = "struct " + std::string(owner) + " :";
+  const std::size_t start = text.find(opening);
+  if (start == std::string_view::npos) return std::nullopt;
+  const std::size_t end = text.find("\n};", start);
+  const std::string_view body = text.substr(start, end - start);
+  const std::string call = std::string(method) + "(";
+  for (std::size_t at = body.find(call); at != std::string_view::npos;
+       at = body.find(call, at + 1)) {
+    // A whole name: "Invoke(" but not "slotInvoke(".
+    if (at > 0 && (std::isalnum(static_cast<unsigned char>(body[at - 1])) || body[at - 1] == '_'))
+      continue;
+    const std::size_t open = at + call.size();
+    const std::size_t close = body.find(')', open);
+    if (close == std::string_view::npos) return std::nullopt;
+    std::string out;
+    for (const char c : body.substr(open, close - open)) {
+      const bool space = c == ' ' || c == '\n' || c == '\t';
+      if (space && (out.empty() || out.back() == ' ')) continue;
+      out += space ? ' ' : c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+  }
+  return std::nullopt;
+}
+
+struct PublishedParameters {
+  const char* owner;
+  const char* method;
+  const char* parameters;  // as published: each type and name, in order
+};
+
+// Every method the backend calls or the double implements for it, with its published parameters.
+// Two parameters of one type swapped keep the types the same, so the names are pinned as well.
+constexpr PublishedParameters kPublishedParameters[] = {
+    {"ICoreWebView2Environment", "CreateCoreWebView2Controller",
+     "HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* done"},
+    {"ICoreWebView2Environment", "CreateWebResourceResponse",
+     "IStream* content, int statusCode, LPCWSTR reasonPhrase, LPCWSTR headers, "
+     "ICoreWebView2WebResourceResponse** response"},
+    {"ICoreWebView2Controller", "put_IsVisible", "BOOL visible"},
+    {"ICoreWebView2Controller", "put_Bounds", "RECT bounds"},
+    {"ICoreWebView2Controller", "get_ZoomFactor", "double* factor"},
+    {"ICoreWebView2Controller", "put_ZoomFactor", "double factor"},
+    {"ICoreWebView2Controller", "MoveFocus", "MoveFocusReason reason"},
+    {"ICoreWebView2Controller", "add_AcceleratorKeyPressed",
+     "ICoreWebView2AcceleratorKeyPressedEventHandler* handler, EventToken* token"},
+    {"ICoreWebView2Controller", "remove_AcceleratorKeyPressed", "EventToken token"},
+    {"ICoreWebView2AcceleratorKeyPressedEventArgs", "get_KeyEventKind", "KeyEventKind* kind"},
+    {"ICoreWebView2AcceleratorKeyPressedEventArgs", "get_VirtualKey", "UINT* key"},
+    {"ICoreWebView2AcceleratorKeyPressedEventArgs", "put_Handled", "BOOL handled"},
+    {"ICoreWebView2AcceleratorKeyPressedEventHandler", "Invoke",
+     "ICoreWebView2Controller* sender, ICoreWebView2AcceleratorKeyPressedEventArgs* args"},
+    {"ICoreWebView2Controller", "NotifyParentWindowPositionChanged", ""},
+    {"ICoreWebView2Controller", "Close", ""},
+    {"ICoreWebView2Controller", "get_CoreWebView2", "ICoreWebView2** webView"},
+    {"ICoreWebView2Controller2", "put_DefaultBackgroundColor", "Color colour"},
+    {"ICoreWebView2", "get_Settings", "ICoreWebView2Settings** settings"},
+    {"ICoreWebView2", "get_Source", "LPWSTR* uri"},
+    {"ICoreWebView2", "Navigate", "LPCWSTR uri"},
+    {"ICoreWebView2", "AddScriptToExecuteOnDocumentCreated",
+     "LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done"},
+    {"ICoreWebView2", "PostWebMessageAsJson", "LPCWSTR json"},
+    {"ICoreWebView2", "add_WebMessageReceived",
+     "ICoreWebView2WebMessageReceivedEventHandler* handler, EventToken* token"},
+    {"ICoreWebView2", "remove_WebMessageReceived", "EventToken token"},
+    {"ICoreWebView2", "add_NewWindowRequested",
+     "ICoreWebView2NewWindowRequestedEventHandler* handler, EventToken* token"},
+    {"ICoreWebView2", "remove_NewWindowRequested", "EventToken token"},
+    {"ICoreWebView2", "add_WebResourceRequested",
+     "ICoreWebView2WebResourceRequestedEventHandler* handler, EventToken* token"},
+    {"ICoreWebView2", "remove_WebResourceRequested", "EventToken token"},
+    {"ICoreWebView2", "AddWebResourceRequestedFilter", "LPCWSTR uri, ResourceContext context"},
+    {"ICoreWebView2Settings", "put_IsScriptEnabled", "BOOL enabled"},
+    {"ICoreWebView2Settings", "put_IsWebMessageEnabled", "BOOL enabled"},
+    {"ICoreWebView2Settings", "put_IsStatusBarEnabled", "BOOL enabled"},
+    {"ICoreWebView2Settings", "put_AreDevToolsEnabled", "BOOL enabled"},
+    {"ICoreWebView2Settings", "put_AreDefaultContextMenusEnabled", "BOOL enabled"},
+    {"ICoreWebView2Settings", "put_IsZoomControlEnabled", "BOOL enabled"},
+    {"ICoreWebView2Settings2", "put_UserAgent", "LPCWSTR userAgent"},
+    {"ICoreWebView2Settings3", "put_AreBrowserAcceleratorKeysEnabled", "BOOL enabled"},
+    {"ICoreWebView2WebResourceRequestedEventArgs", "get_Request",
+     "ICoreWebView2WebResourceRequest** request"},
+    {"ICoreWebView2WebResourceRequestedEventArgs", "put_Response",
+     "ICoreWebView2WebResourceResponse* response"},
+    {"ICoreWebView2WebResourceRequestedEventArgs", "GetDeferral",
+     "ICoreWebView2Deferral** deferral"},
+    {"ICoreWebView2WebResourceRequest", "get_Uri", "LPWSTR* uri"},
+    {"ICoreWebView2WebResourceRequest", "get_Method", "LPWSTR* method"},
+    {"ICoreWebView2WebResourceRequest", "get_Content", "IStream** content"},
+    {"ICoreWebView2WebResourceRequest", "get_Headers", "ICoreWebView2HttpRequestHeaders** out"},
+    {"ICoreWebView2HttpRequestHeaders", "GetHeader", "LPCWSTR name, LPWSTR* value"},
+    {"ICoreWebView2Deferral", "Complete", ""},
+    {"ICoreWebView2WebMessageReceivedEventArgs", "get_Source", "LPWSTR* source"},
+    {"ICoreWebView2WebMessageReceivedEventArgs", "get_WebMessageAsJson", "LPWSTR* json"},
+    {"ICoreWebView2NewWindowRequestedEventArgs", "put_Handled", "BOOL handled"},
+    {"ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler", "Invoke",
+     "HRESULT result, ICoreWebView2Environment* made"},
+    {"ICoreWebView2CreateCoreWebView2ControllerCompletedHandler", "Invoke",
+     "HRESULT result, ICoreWebView2Controller* made"},
+    {"ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler", "Invoke",
+     "HRESULT result, LPCWSTR id"},
+    {"ICoreWebView2WebResourceRequestedEventHandler", "Invoke",
+     "ICoreWebView2* sender, ICoreWebView2WebResourceRequestedEventArgs* args"},
+    {"ICoreWebView2WebMessageReceivedEventHandler", "Invoke",
+     "ICoreWebView2* sender, ICoreWebView2WebMessageReceivedEventArgs* args"},
+    {"ICoreWebView2NewWindowRequestedEventHandler", "Invoke",
+     "ICoreWebView2* sender, ICoreWebView2NewWindowRequestedEventArgs* args"},
+    {"ICoreWebView2EnvironmentOptions", "get_AdditionalBrowserArguments", "LPWSTR* value"},
+    {"ICoreWebView2EnvironmentOptions", "put_AdditionalBrowserArguments", "LPCWSTR value"},
+    {"ICoreWebView2EnvironmentOptions", "get_Language", "LPWSTR* value"},
+    {"ICoreWebView2EnvironmentOptions", "put_Language", "LPCWSTR value"},
+    {"ICoreWebView2EnvironmentOptions", "get_TargetCompatibleBrowserVersion", "LPWSTR* value"},
+    {"ICoreWebView2EnvironmentOptions", "put_TargetCompatibleBrowserVersion", "LPCWSTR value"},
+    {"ICoreWebView2EnvironmentOptions", "get_AllowSingleSignOnUsingOSPrimaryAccount",
+     "BOOL* allow"},
+    {"ICoreWebView2EnvironmentOptions", "put_AllowSingleSignOnUsingOSPrimaryAccount", "BOOL allow"},
+};
+
+TEST(WebViewApi, EveryUsedMethodHasItsPublishedParameterList) {
+  for (const auto& p : kPublishedParameters) {
+    const auto declared = parameterList(kDeclaredText, p.owner, p.method);
+    ASSERT_TRUE(declared) << p.owner << "::" << p.method << " is not declared";
+    EXPECT_EQ(*declared, p.parameters) << p.owner << "::" << p.method;
+  }
+}
+
+TEST(WebViewApi, ParameterListCheckSeesTwoSwappedParametersOfOneType) {
+  // The response's reason and headers are both LPCWSTR: swapped, every type stays where it was.
+  constexpr std::string_view swapped = R"(
+struct ICoreWebView2Environment : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE
+  CreateWebResourceResponse(IStream* content, int statusCode, LPCWSTR headers,
+                            LPCWSTR reasonPhrase, ICoreWebView2WebResourceResponse** response) = 0;
+};
+)";
+  const auto declared =
+      parameterList(swapped, "ICoreWebView2Environment", "CreateWebResourceResponse");
+  ASSERT_TRUE(declared);
+  EXPECT_NE(*declared, kPublishedParameters[1].parameters);
+  // The types alone would pass.
+  using Published = HRESULT (STDMETHODCALLTYPE ICoreWebView2Environment::*)(
+      IStream*, int, LPCWSTR, LPCWSTR, ICoreWebView2WebResourceResponse**);
+  static_assert(
+      std::is_same_v<decltype(&ICoreWebView2Environment::CreateWebResourceResponse), Published>);
+}
+
 TEST(WebViewApi, InterfaceIdsReadAsPublished) {
   struct Case {
     GUID declared;
@@ -158,6 +330,9 @@ TEST(WebViewApi, InterfaceIdsReadAsPublished) {
       {ICoreWebView2NewWindowRequestedEventHandler::iid, L"{D4C185FE-C81C-4989-97AF-2D3FA7AB5651}"},
       {ICoreWebView2NewWindowRequestedEventArgs::iid, L"{34ACB11C-FC37-4418-9132-F9C21D1EAFB9}"},
       {ICoreWebView2EnvironmentOptions::iid, L"{2FDE08A8-1E9A-4766-8C05-95A9CEB9D1C5}"},
+      {ICoreWebView2AcceleratorKeyPressedEventArgs::iid, L"{9F760F8A-FB79-42BE-9990-7B56900FA9C7}"},
+      {ICoreWebView2AcceleratorKeyPressedEventHandler::iid,
+       L"{B29C7E28-FA79-41A8-8E44-65811C76DCB2}"},
   };
   for (const auto& c : cases) {
     GUID published{};

@@ -103,7 +103,8 @@ class WebViewBackendTest : public ::testing::Test {
     fake().clear();
   }
 
-  std::unique_ptr<App> buildApp(bool ephemeral = false) {
+  std::unique_ptr<App> buildApp(bool ephemeral = false,
+                                const std::function<void(config::Context&)>& adjust = {}) {
     AppOptions options;
     options.backend = createPlatformBackend;
     options.setupFailed = [this](const std::string& reason) {
@@ -119,8 +120,9 @@ class WebViewBackendTest : public ::testing::Test {
     options.profile.data = platform::toUtf8(temp) + "mirzu-webview-test";
     options.profile.ephemeral = ephemeral;
     profile_ = options.profile.data;
-    auto app = App::build(Builder(kKey), config::generateContext(assets::embeddedAssets()),
-                          std::move(options));
+    config::Context context = config::generateContext(assets::embeddedAssets());
+    if (adjust) adjust(context);
+    auto app = App::build(Builder(kKey), std::move(context), std::move(options));
     EXPECT_TRUE(app.has_value());
     return app.has_value() ? std::move(app.value()) : nullptr;
   }
@@ -195,6 +197,60 @@ TEST_F(WebViewBackendTest, AFailedEnvironmentOrControllerEndsStartUpWithTheResul
   }
 }
 
+TEST_F(WebViewBackendTest, ZoomKeysZoomWhereTheWindowAllowsThemThoughBrowserKeysAreOff) {
+  auto app = buildApp(false, [](config::Context& context) {
+    context.config.windows.front().zoomHotkeysEnabled = true;
+  });
+  ASSERT_TRUE(app);
+  const DWORD mainThread = GetCurrentThreadId();
+  std::thread driver([&] {
+    struct EndLoop {
+      DWORD mainThread;
+      ~EndLoop() {
+        // Closing the window ends the loop; without one, the loop is told to end.
+        if (HWND window = fake().parentWindow())
+          PostMessageW(window, WM_CLOSE, 0, 0);
+        else
+          PostThreadMessageW(mainThread, WM_QUIT, 9, 0);
+      }
+    } endLoop{mainThread};
+    ASSERT_TRUE(fake().waitFor("navigate ", kPatience)) << "no navigation";
+    const auto log = fake().log();
+    EXPECT_LT(indexOf(log, "setting browser-keys 0"), log.size());
+    EXPECT_LT(indexOf(log, "listen keys"), indexOf(log, "navigate "));
+    struct Press {
+      unsigned key;
+      bool control;
+      bool taken;
+      const char* zoom;  // the factor logged last after it
+    };
+    const Press presses[] = {
+        {VK_OEM_PLUS, true, true, "zoom 1.10"},
+        {VK_ADD, true, true, "zoom 1.25"},
+        {VK_OEM_MINUS, true, true, "zoom 1.10"},
+        {'0', true, true, "zoom 1.00"},
+        {VK_SUBTRACT, true, true, "zoom 0.90"},
+        // Without Ctrl, or another Ctrl key: the page's.
+        {'0', false, false, "zoom 0.90"},
+        {'P', true, false, "zoom 0.90"},
+    };
+    for (const Press& press : presses) {
+      const auto taken = fake().pressKey(press.key, press.control, kPatience);
+      ASSERT_TRUE(taken.has_value()) << press.key;
+      EXPECT_EQ(*taken, press.taken) << press.key;
+      const auto now = fake().log();
+      std::string last;
+      for (const auto& line : now)
+        if (line.rfind("zoom ", 0) == 0) last = line;
+      EXPECT_EQ(last, press.zoom) << press.key;
+    }
+  });
+  EXPECT_EQ(app->run(), 0);
+  driver.join();
+  EXPECT_EQ(fake().handlersKeptAfterClose(), 0);
+  EXPECT_EQ(fake().liveObjects(), 0);
+}
+
 TEST_F(WebViewBackendTest, AProfileForThisRunOnlyIsAFolderOfItsOwnRemovedWithTheWindow) {
   auto app = buildApp(/*ephemeral=*/true);
   ASSERT_TRUE(app);
@@ -263,6 +319,8 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
       EXPECT_LT(indexOf(log, before), navigation) << before;
     }
     EXPECT_EQ(countOf(log, "unexpected slot"), 0u);
+    // Zoom keys are not this window's: nothing listens for them.
+    EXPECT_EQ(countOf(log, "listen keys"), 0u);
     const auto scripts = fake().scripts();
     ASSERT_EQ(scripts.size(), 3u);
     for (const auto& script : scripts)
@@ -285,7 +343,9 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
     EXPECT_FALSE(inShape(frame, 550, 350));
 
     // Every asset, byte for byte as the asset service answers it, through a deferral.
-    const assets::ServeSettings serving{kAssetOrigin, expected.config.security.csp};
+    // The policy's connect-src names what this platform's bridge reaches and nothing else.
+    const assets::ServeSettings serving{kAssetOrigin, expected.config.security.csp,
+                                        "http://ipc.localhost"};
     ASSERT_EQ(expected.assets.table.entries.size(), 21u);
     for (const auto& asset : expected.assets.table.entries) {
       const std::string url = local + std::string(asset.key);
@@ -298,6 +358,8 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
       EXPECT_TRUE(got.body == std::string(want.body.begin(), want.body.end())) << url;
       if (asset.key == "/index.html") {
         EXPECT_NE(got.headers.find("Content-Security-Policy: "), std::string::npos);
+        EXPECT_NE(got.headers.find("; connect-src http://ipc.localhost;"), std::string::npos);
+        EXPECT_EQ(got.headers.find("ipc:"), std::string::npos);
       }
     }
 
@@ -376,6 +438,29 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
         R"({"id":3,"ok":false,"error":"Command window|internal_toggle_maximize not allowed by ACL"})");
     EXPECT_FALSE(IsIconic(window));
     EXPECT_FALSE(IsZoomed(window));
+
+    // A toggle carried out by the IPC route whose answer the page never saw comes again over the
+    // channel under the same id: answered as done, not toggled a second time.
+    FakeRequest toggle;
+    toggle.method = "POST";
+    toggle.url = std::string(kIpcOrigin) + "/" + encodeCommand("window|toggle_maximize");
+    toggle.headers = {{"Content-Type", "application/json"},
+                      {"Origin", local},
+                      {std::string(kKeyHeader), key},
+                      {std::string(kRequestIdHeader), "w.1-1"}};
+    toggle.body = label;
+    EXPECT_EQ(fake().request(toggle, kPatience).status, 200);
+    EXPECT_TRUE(eventually([&] { return IsZoomed(window) != FALSE; })) << "not maximized";
+    fake().postMessage(start, R"({"id":4,"cmd":"window|toggle_maximize","key":")" + key +
+                                  R"(","args":{"label":"main"},"request":"w.1-1"})");
+    ASSERT_TRUE(eventually([] { return fake().messagesToPage().size() == 2; }));
+    EXPECT_EQ(fake().messagesToPage()[1], R"({"id":4,"ok":true,"value":null})");
+    // A request of its own is carried out.
+    fake().postMessage(start, R"({"id":5,"cmd":"window|toggle_maximize","key":")" + key +
+                                  R"(","args":{"label":"main"},"request":"w.1-2"})");
+    ASSERT_TRUE(eventually([] { return fake().messagesToPage().size() == 3; }));
+    EXPECT_TRUE(eventually([&] { return IsZoomed(window) == FALSE; })) << "still maximized";
+    EXPECT_EQ(fake().messagesToPage()[1], R"({"id":4,"ok":true,"value":null})");
 
     // Begin drag is granted (with no button held, no move starts).
     EXPECT_EQ(pageRequest("window|start_dragging", kKey, local, "null").status, 200);

@@ -8,7 +8,9 @@ export function Desk({ layout }: { layout: Layout }) {
   const slots = size ? Object.entries(layout(size[0], size[1], DESK_GAP)) : [];
   return (
     <div className="ql-deskwrap">
-      <div ref={ref} className={still ? "ql-desk ql-still" : "ql-desk"}>
+      {/* The still state only switches the frames' transitions; the shell's first-frame count
+          need not wait for it to end. */}
+      <div ref={ref} className={still ? "ql-desk ql-still" : "ql-desk"} data-paints-nothing="ql-still">
         {/* Keyed by slot name: a frame keeps its element across every layout change. */}
         {slots.map(([slot, spec]) => (
           <DeskFrame key={slot} spec={spec} />

@@ -28,10 +28,11 @@ describe("the built document", () => {
     html = await buildDocument();
   }, 60_000);
 
-  it("is exactly the shell document, 494 bytes with 8-character asset hashes", () => {
+  it("is exactly the shell document, 741 bytes with 8-character asset hashes", () => {
     const normalized = html
       .replace(/\/assets\/index-[A-Za-z0-9_-]{8}\.js/, "/assets/index-JSHASH00.js")
-      .replace(/\/assets\/index-[A-Za-z0-9_-]{8}\.css/, "/assets/index-CSSHASH0.css");
+      .replace(/\/assets\/index-[A-Za-z0-9_-]{8}\.css/, "/assets/index-CSSHASH0.css")
+      .replace(/-wght-normal-[A-Za-z0-9_-]{8}\.woff2/g, "-wght-normal-FONTHASH.woff2");
     expect(normalized).toBe(
       [
         "<!doctype html>",
@@ -40,6 +41,8 @@ describe("the built document", () => {
         '  <meta charset="utf-8" />',
         '  <meta name="viewport" content="width=device-width, initial-scale=1" />',
         "  <title>Mirzu</title>",
+        '  <link rel="preload" href="/assets/inter-latin-wght-normal-FONTHASH.woff2" as="font" type="font/woff2" crossorigin />',
+        '  <link rel="preload" href="/assets/jetbrains-mono-latin-wght-normal-FONTHASH.woff2" as="font" type="font/woff2" crossorigin />',
         `  <script>${INLINE}</script>`,
         '  <script type="module" crossorigin src="/assets/index-JSHASH00.js"></script>',
         '  <link rel="stylesheet" crossorigin href="/assets/index-CSSHASH0.css">',
@@ -51,14 +54,20 @@ describe("the built document", () => {
         "",
       ].join("\n"),
     );
-    expect(Buffer.byteLength(html, "utf8")).toBe(494);
+    expect(Buffer.byteLength(html, "utf8")).toBe(741);
   });
 
-  it("applies only an exact stored \"dark\" and swallows storage errors", () => {
+  it('applies only an exact stored "dark" and swallows storage errors', () => {
     const script = /<script>(.*?)<\/script>/.exec(html)![1]!;
     const run = (getItem: () => string | null) => {
       const attributes: Record<string, string> = {};
-      const documentElement = { dataset: { set theme(value: string) { attributes["data-theme"] = value; } } };
+      const documentElement = {
+        dataset: {
+          set theme(value: string) {
+            attributes["data-theme"] = value;
+          },
+        },
+      };
       new Function("localStorage", "document", script)({ getItem }, { documentElement });
       return attributes["data-theme"];
     };

@@ -117,6 +117,21 @@ struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;  // 8
 };
 
+// COREWEBVIEW2_KEY_EVENT_KIND
+enum class KeyEventKind : int { KeyDown = 0, KeyUp = 1, SystemKeyDown = 2, SystemKeyUp = 3 };
+
+// ICoreWebView2AcceleratorKeyPressedEventArgs, release 1.0.622.22.
+struct ICoreWebView2AcceleratorKeyPressedEventArgs : IUnknown {
+  static constexpr GUID iid{
+      0x9f760f8a, 0xfb79, 0x42be, {0x99, 0x90, 0x7b, 0x56, 0x90, 0x0f, 0xa9, 0xc7}};
+  virtual HRESULT STDMETHODCALLTYPE get_KeyEventKind(KeyEventKind* kind) = 0;  // 3
+  virtual HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) = 0;             // 4
+  virtual HRESULT STDMETHODCALLTYPE slot5() = 0;                               // get_KeyEventLParam
+  virtual HRESULT STDMETHODCALLTYPE slot6() = 0;                    // get_PhysicalKeyStatus
+  virtual HRESULT STDMETHODCALLTYPE slot7() = 0;                    // get_Handled
+  virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;  // 8
+};
+
 // The completion and event handlers, each one Invoke after IUnknown; all release 1.0.622.22.
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : IUnknown {
   static constexpr GUID iid{
@@ -155,6 +170,13 @@ struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
       0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
                                            ICoreWebView2NavigationStartingEventArgs* args) = 0;
+};
+
+struct ICoreWebView2AcceleratorKeyPressedEventHandler : IUnknown {
+  static constexpr GUID iid{
+      0xb29c7e28, 0xfa79, 0x41a8, {0x8e, 0x44, 0x65, 0x81, 0x1c, 0x76, 0xdc, 0xb2}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Controller* sender,
+                                           ICoreWebView2AcceleratorKeyPressedEventArgs* args) = 0;
 };
 
 struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
@@ -281,15 +303,15 @@ struct ICoreWebView2 : IUnknown {
 struct ICoreWebView2Controller : IUnknown {
   static constexpr GUID iid{
       0x4d00c0d1, 0x9434, 0x4eb6, {0x80, 0x78, 0x86, 0x97, 0xa5, 0x60, 0x33, 0x4f}};
-  virtual HRESULT STDMETHODCALLTYPE slot3() = 0;                      // get_IsVisible
-  virtual HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) = 0;  // 4
-  virtual HRESULT STDMETHODCALLTYPE slot5() = 0;                      // get_Bounds
-  virtual HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) = 0;      // 6
-  virtual HRESULT STDMETHODCALLTYPE slot7() = 0;                      // get_ZoomFactor
-  virtual HRESULT STDMETHODCALLTYPE slot8() = 0;                      // put_ZoomFactor
-  virtual HRESULT STDMETHODCALLTYPE slot9() = 0;                      // add_ZoomFactorChanged
-  virtual HRESULT STDMETHODCALLTYPE slot10() = 0;                     // remove_ZoomFactorChanged
-  virtual HRESULT STDMETHODCALLTYPE slot11() = 0;                     // SetBoundsAndZoomFactor
+  virtual HRESULT STDMETHODCALLTYPE slot3() = 0;                         // get_IsVisible
+  virtual HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) = 0;     // 4
+  virtual HRESULT STDMETHODCALLTYPE slot5() = 0;                         // get_Bounds
+  virtual HRESULT STDMETHODCALLTYPE put_Bounds(RECT bounds) = 0;         // 6
+  virtual HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* factor) = 0;  // 7
+  virtual HRESULT STDMETHODCALLTYPE put_ZoomFactor(double factor) = 0;   // 8
+  virtual HRESULT STDMETHODCALLTYPE slot9() = 0;                         // add_ZoomFactorChanged
+  virtual HRESULT STDMETHODCALLTYPE slot10() = 0;                        // remove_ZoomFactorChanged
+  virtual HRESULT STDMETHODCALLTYPE slot11() = 0;                        // SetBoundsAndZoomFactor
   virtual HRESULT STDMETHODCALLTYPE MoveFocus(MoveFocusReason reason) = 0;  // 12
   virtual HRESULT STDMETHODCALLTYPE slot13() = 0;  // add_MoveFocusRequested
   virtual HRESULT STDMETHODCALLTYPE slot14() = 0;  // remove_MoveFocusRequested
@@ -297,12 +319,13 @@ struct ICoreWebView2Controller : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE slot16() = 0;  // remove_GotFocus
   virtual HRESULT STDMETHODCALLTYPE slot17() = 0;  // add_LostFocus
   virtual HRESULT STDMETHODCALLTYPE slot18() = 0;  // remove_LostFocus
-  virtual HRESULT STDMETHODCALLTYPE slot19() = 0;  // add_AcceleratorKeyPressed
-  virtual HRESULT STDMETHODCALLTYPE slot20() = 0;  // remove_AcceleratorKeyPressed
-  virtual HRESULT STDMETHODCALLTYPE slot21() = 0;  // get_ParentWindow
-  virtual HRESULT STDMETHODCALLTYPE slot22() = 0;  // put_ParentWindow
-  virtual HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() = 0;        // 23
-  virtual HRESULT STDMETHODCALLTYPE Close() = 0;                                    // 24
+  virtual HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
+      ICoreWebView2AcceleratorKeyPressedEventHandler* handler, EventToken* token) = 0;   // 19
+  virtual HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventToken token) = 0;  // 20
+  virtual HRESULT STDMETHODCALLTYPE slot21() = 0;                             // get_ParentWindow
+  virtual HRESULT STDMETHODCALLTYPE slot22() = 0;                             // put_ParentWindow
+  virtual HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() = 0;  // 23
+  virtual HRESULT STDMETHODCALLTYPE Close() = 0;                              // 24
   virtual HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webView) = 0;  // 25
 };
 

@@ -6,13 +6,16 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <cwchar>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "shell/win32/com/ptr.hpp"
@@ -126,6 +129,7 @@ class State final : public FakeWebView {
   }
   FakeAnswer request(const FakeRequest& request, DWORD timeoutMs) override;
   void postMessage(const std::string& source, const std::string& json) override;
+  std::optional<bool> pressKey(unsigned virtualKey, bool control, DWORD timeoutMs) override;
   std::optional<bool> pageNavigates(const std::string& url, DWORD timeoutMs) override;
   std::optional<bool> drop(const std::string& url, DWORD timeoutMs) override;
   std::optional<bool> secondaryPress(DWORD timeoutMs) override;
@@ -188,6 +192,7 @@ class State final : public FakeWebView {
   // Set while a web view exists; the drivers reach it through the window's thread only.
   class FakeCoreWebView* webView_ = nullptr;
   class FakeEnvironment* environment_ = nullptr;
+  class FakeController* controller_ = nullptr;
 
  private:
   mutable std::mutex mutex_;
@@ -794,9 +799,13 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
 class FakeController final : public Fake<ICoreWebView2Controller4, ICoreWebView2Controller3,
                                          ICoreWebView2Controller2, ICoreWebView2Controller> {
  public:
-  FakeController() : webView_(make<FakeCoreWebView>()) { state().webView_ = webView_.get(); }
+  FakeController() : webView_(make<FakeCoreWebView>()) {
+    state().webView_ = webView_.get();
+    state().controller_ = this;
+  }
   ~FakeController() override {
     if (state().webView_ == webView_.get()) state().webView_ = nullptr;
+    if (state().controller_ == this) state().controller_ = nullptr;
   }
 
   FAKE_SLOT(3)
@@ -812,8 +821,19 @@ class FakeController final : public Fake<ICoreWebView2Controller4, ICoreWebView2
                    "," + std::to_string(bounds.right) + "," + std::to_string(bounds.bottom));
     return S_OK;
   }
-  FAKE_SLOT(7)
-  FAKE_SLOT(8)
+  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* factor) override {
+    state().checkThread();
+    *factor = zoom_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double factor) override {
+    state().checkThread();
+    zoom_ = factor;
+    char text[32];
+    std::snprintf(text, sizeof text, "zoom %.2f", factor);
+    state().record(text);
+    return S_OK;
+  }
   FAKE_SLOT(9)
   FAKE_SLOT(10)
   FAKE_SLOT(11)
@@ -828,8 +848,18 @@ class FakeController final : public Fake<ICoreWebView2Controller4, ICoreWebView2
   FAKE_SLOT(16)
   FAKE_SLOT(17)
   FAKE_SLOT(18)
-  FAKE_SLOT(19)
-  FAKE_SLOT(20)
+  HRESULT STDMETHODCALLTYPE add_AcceleratorKeyPressed(
+      ICoreWebView2AcceleratorKeyPressedEventHandler* handler, EventToken* token) override {
+    state().checkThread();
+    state().record("listen keys");
+    keys_.add(handler, token, tokens_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_AcceleratorKeyPressed(EventToken token) override {
+    state().checkThread();
+    keys_.remove(token);
+    return S_OK;
+  }
   FAKE_SLOT(21)
   FAKE_SLOT(22)
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
@@ -842,6 +872,7 @@ class FakeController final : public Fake<ICoreWebView2Controller4, ICoreWebView2
     state().record("close");
     if (state().webView_ == webView_.get()) state().webView_ = nullptr;
     webView_->close();
+    keys_.dropAll();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** webView) override {
@@ -871,9 +902,73 @@ class FakeController final : public Fake<ICoreWebView2Controller4, ICoreWebView2
     return state().settingResult("external-drop");
   }
 
+  // A key pressed in the page, with or without Ctrl held; true when a handler took it.
+  bool pressKey(unsigned virtualKey, bool control);
+
  private:
   ComPtr<FakeCoreWebView> webView_;
+  HandlerList<ICoreWebView2AcceleratorKeyPressedEventHandler> keys_;
+  std::int64_t tokens_ = 0;
+  double zoom_ = 1.0;
 };
+
+class FakeKeyArgs final : public Fake<ICoreWebView2AcceleratorKeyPressedEventArgs> {
+ public:
+  explicit FakeKeyArgs(unsigned key) : key_(key) {}
+  HRESULT STDMETHODCALLTYPE get_KeyEventKind(KeyEventKind* kind) override {
+    state().checkThread();
+    *kind = KeyEventKind::KeyDown;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_VirtualKey(UINT* key) override {
+    state().checkThread();
+    *key = key_;
+    return S_OK;
+  }
+  FAKE_SLOT(5)
+  FAKE_SLOT(6)
+  FAKE_SLOT(7)
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    state().checkThread();
+    handled_ = handled != FALSE;
+    return S_OK;
+  }
+  bool handled() const { return handled_; }
+
+ private:
+  unsigned key_;
+  bool handled_ = false;
+};
+
+bool FakeController::pressKey(unsigned virtualKey, bool control) {
+  // The thread's own key state, as the control's event finds it while the key is down.
+  BYTE keys[256]{};
+  GetKeyboardState(keys);
+  BYTE held[256];
+  std::copy(std::begin(keys), std::end(keys), std::begin(held));
+  held[VK_CONTROL] = held[VK_LCONTROL] = control ? 0x80 : 0;
+  SetKeyboardState(held);
+  auto args = make<FakeKeyArgs>(virtualKey);
+  for (auto entry : keys_.entries) entry.second->Invoke(this, args.get());
+  SetKeyboardState(keys);
+  return args->handled();
+}
+
+std::optional<bool> State::pressKey(unsigned virtualKey, bool control, DWORD timeoutMs) {
+  auto result = std::make_shared<std::optional<bool>>();
+  post([result, virtualKey, control] {
+    const bool handled = state().controller_ && state().controller_->pressKey(virtualKey, control);
+    {
+      std::lock_guard lock(state().mutex());
+      *result = handled;
+    }
+    state().notify();
+  });
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                    [&] { return result->has_value(); });
+  return *result;
+}
 
 class FakeEnvironment final : public Fake<ICoreWebView2Environment> {
  public:

@@ -68,6 +68,9 @@ class FakeWebView {
   virtual FakeAnswer request(const FakeRequest& request, DWORD timeoutMs) = 0;
   // A message on the channel from the document at `source`.
   virtual void postMessage(const std::string& source, const std::string& json) = 0;
+  // A key pressed in the page, Ctrl held or not: whether the backend took it (nothing: no answer
+  // in time). The zoom factors it set are logged as "zoom <factor>".
+  virtual std::optional<bool> pressKey(unsigned virtualKey, bool control, DWORD timeoutMs) = 0;
   // What the backend posted to the page, in order.
   virtual std::vector<std::string> messagesToPage() const = 0;
 
