@@ -84,6 +84,9 @@ class State final : public FakeWebView {
     controllerFailure_ = S_OK;
     settingFailures_.clear();
     parent_ = nullptr;
+    quirks_ = {};
+    sourceKinds_ = true;
+    pageLoad_ = PageLoad::Paints;
   }
   void failEnvironment(HRESULT result) override { environmentFailure_ = result; }
   void failController(HRESULT result) override { controllerFailure_ = result; }
@@ -125,6 +128,17 @@ class State final : public FakeWebView {
     document_ = url;
   }
   FakeAnswer request(const FakeRequest& request, DWORD timeoutMs) override;
+  FakeAnswer fetch(FakeRequest request, DWORD timeoutMs) override;
+  void setQuirks(FetchQuirks quirks) override {
+    std::lock_guard lock(mutex_);
+    quirks_ = quirks;
+  }
+  void offerSourceKinds(bool offered) override { sourceKinds_ = offered; }
+  bool sourceKindsOffered() const { return sourceKinds_; }
+  void setPageLoad(PageLoad load) override { pageLoad_ = load; }
+  PageLoad pageLoad() const { return pageLoad_; }
+  void completeNavigation(bool succeeded) override;
+  void loseProcess() override;
   void postMessage(const std::string& source, const std::string& json) override;
   std::optional<bool> pressKey(unsigned virtualKey, bool control, DWORD timeoutMs) override;
   std::vector<std::string> messagesToPage() const override {
@@ -191,6 +205,9 @@ class State final : public FakeWebView {
   std::vector<std::string> toPage_;
   std::string document_;
   std::vector<std::pair<std::string, HRESULT>> settingFailures_;
+  FetchQuirks quirks_;
+  std::atomic<bool> sourceKinds_{true};
+  std::atomic<PageLoad> pageLoad_{PageLoad::Paints};
   std::atomic<int> live_{0};
   std::atomic<int> wrongThread_{0};
   std::atomic<int> keptHandlers_{0};
@@ -356,8 +373,8 @@ class FakeResourceRequest final : public Fake<ICoreWebView2WebResourceRequest> {
   HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override {
     state().checkThread();
     state().record("read body");
-    // Like the control: no stream for a request without a body.
-    *content = request_.body.empty()
+    // Like the control: no stream for a request without a body, nor for one it left out.
+    *content = request_.body.empty() || request_.contentLeftOut
                    ? nullptr
                    : SHCreateMemStream(reinterpret_cast<const BYTE*>(request_.body.data()),
                                        static_cast<UINT>(request_.body.size()));
@@ -464,6 +481,21 @@ class FakeMessageArgs final : public Fake<ICoreWebView2WebMessageReceivedEventAr
   std::string json_;
 };
 
+class FakeNavigationArgs final : public Fake<ICoreWebView2NavigationCompletedEventArgs> {
+ public:
+  explicit FakeNavigationArgs(bool succeeded) : succeeded_(succeeded) {}
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* succeeded) override {
+    state().checkThread();
+    *succeeded = succeeded_ ? TRUE : FALSE;
+    return S_OK;
+  }
+
+ private:
+  bool succeeded_;
+};
+
+class FakeProcessArgs final : public Fake<ICoreWebView2ProcessFailedEventArgs> {};
+
 class FakeSettings final
     : public Fake<ICoreWebView2Settings3, ICoreWebView2Settings2, ICoreWebView2Settings> {
  public:
@@ -536,9 +568,19 @@ struct HandlerList {
   }
 };
 
-class FakeCoreWebView final : public Fake<ICoreWebView2> {
+class FakeCoreWebView final : public Fake<ICoreWebView2_22, ICoreWebView2> {
  public:
   FakeCoreWebView() : settings_(make<FakeSettings>()) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    // An older runtime knows nothing of request sources.
+    if (IsEqualIID(iid, ICoreWebView2_22::iid) && !state().sourceKindsOffered()) {
+      state().checkThread();
+      if (object) *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    return Fake::QueryInterface(iid, object);
+  }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
     state().checkThread();
@@ -554,6 +596,18 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
     const std::string address = narrow(uri);
     state().setDocument(address);
     state().record("navigate " + address);
+    const PageLoad load = state().pageLoad();
+    if (load == PageLoad::Waits) return S_OK;
+    // The page loads, from the loop; its first-frame script, where there is one, reports.
+    bool reports = false;
+    for (const auto& script : state().scripts())
+      reports = reports || script.find("mirzu-first-frame") != std::string::npos;
+    reports = reports && load == PageLoad::Paints;
+    state().post([address, reports] {
+      if (!state().webView_) return;
+      state().webView_->navigationCompleted(true);
+      if (reports && state().webView_) state().webView_->message(address, "\"mirzu-first-frame\"");
+    });
     return S_OK;
   }
   FAKE_SLOT(6)
@@ -565,8 +619,13 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
   FAKE_SLOT(12)
   FAKE_SLOT(13)
   FAKE_SLOT(14)
-  FAKE_SLOT(15)
-  FAKE_SLOT(16)
+  HRESULT STDMETHODCALLTYPE add_NavigationCompleted(
+      ICoreWebView2NavigationCompletedEventHandler* handler, EventToken* token) override {
+    return listen(navigations_, "navigations", handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken token) override {
+    return unlisten(navigations_, token);
+  }
   FAKE_SLOT(17)
   FAKE_SLOT(18)
   FAKE_SLOT(19)
@@ -575,8 +634,13 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
   FAKE_SLOT(22)
   FAKE_SLOT(23)
   FAKE_SLOT(24)
-  FAKE_SLOT(25)
-  FAKE_SLOT(26)
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                              EventToken* token) override {
+    return listen(processes_, "processes", handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) override {
+    return unlisten(processes_, token);
+  }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) override {
@@ -649,6 +713,83 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
     filters_.push_back(pattern);
     return S_OK;
   }
+  FAKE_SLOT(58)
+  FAKE_SLOT(59)
+  FAKE_SLOT(60)
+  FAKE_SLOT(61)
+  FAKE_SLOT(62)
+  FAKE_SLOT(63)
+  FAKE_SLOT(64)
+  FAKE_SLOT(65)
+  FAKE_SLOT(66)
+  FAKE_SLOT(67)
+  FAKE_SLOT(68)
+  FAKE_SLOT(69)
+  FAKE_SLOT(70)
+  FAKE_SLOT(71)
+  FAKE_SLOT(72)
+  FAKE_SLOT(73)
+  FAKE_SLOT(74)
+  FAKE_SLOT(75)
+  FAKE_SLOT(76)
+  FAKE_SLOT(77)
+  FAKE_SLOT(78)
+  FAKE_SLOT(79)
+  FAKE_SLOT(80)
+  FAKE_SLOT(81)
+  FAKE_SLOT(82)
+  FAKE_SLOT(83)
+  FAKE_SLOT(84)
+  FAKE_SLOT(85)
+  FAKE_SLOT(86)
+  FAKE_SLOT(87)
+  FAKE_SLOT(88)
+  FAKE_SLOT(89)
+  FAKE_SLOT(90)
+  FAKE_SLOT(91)
+  FAKE_SLOT(92)
+  FAKE_SLOT(93)
+  FAKE_SLOT(94)
+  FAKE_SLOT(95)
+  FAKE_SLOT(96)
+  FAKE_SLOT(97)
+  FAKE_SLOT(98)
+  FAKE_SLOT(99)
+  FAKE_SLOT(100)
+  FAKE_SLOT(101)
+  FAKE_SLOT(102)
+  FAKE_SLOT(103)
+  FAKE_SLOT(104)
+  FAKE_SLOT(105)
+  FAKE_SLOT(106)
+  FAKE_SLOT(107)
+  FAKE_SLOT(108)
+  FAKE_SLOT(109)
+  FAKE_SLOT(110)
+  FAKE_SLOT(111)
+  FAKE_SLOT(112)
+  FAKE_SLOT(113)
+  FAKE_SLOT(114)
+  FAKE_SLOT(115)
+  FAKE_SLOT(116)
+  FAKE_SLOT(117)
+  FAKE_SLOT(118)
+  FAKE_SLOT(119)
+  FAKE_SLOT(120)
+  FAKE_SLOT(121)
+  FAKE_SLOT(122)
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, ResourceContext context, RequestSourceKinds kinds) override {
+    state().checkThread();
+    if (!state().sourceKindsOffered()) return unexpected(123);
+    const std::string pattern = narrow(uri);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(kinds));
+    state().record("filter " + pattern + " " + std::to_string(static_cast<int>(context)) +
+                   " kinds " + hex);
+    filters_.push_back(pattern);
+    return S_OK;
+  }
 
   // --- driven by the test, on the window's thread ---
   template <typename Handler>
@@ -686,10 +827,20 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
     auto args = make<FakeMessageArgs>(source, json);
     for (auto entry : messages_.entries) entry.second->Invoke(this, args.get());
   }
+  void navigationCompleted(bool succeeded) {
+    auto args = make<FakeNavigationArgs>(succeeded);
+    for (auto entry : navigations_.entries) entry.second->Invoke(this, args.get());
+  }
+  void processFailed() {
+    auto args = make<FakeProcessArgs>();
+    for (auto entry : processes_.entries) entry.second->Invoke(this, args.get());
+  }
   void close() {
     resources_.dropAll();
     messages_.dropAll();
     newWindows_.dropAll();
+    navigations_.dropAll();
+    processes_.dropAll();
   }
 
  private:
@@ -697,6 +848,8 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
   HandlerList<ICoreWebView2WebResourceRequestedEventHandler> resources_;
   HandlerList<ICoreWebView2WebMessageReceivedEventHandler> messages_;
   HandlerList<ICoreWebView2NewWindowRequestedEventHandler> newWindows_;
+  HandlerList<ICoreWebView2NavigationCompletedEventHandler> navigations_;
+  HandlerList<ICoreWebView2ProcessFailedEventHandler> processes_;
   std::vector<std::string> filters_;
   std::int64_t tokens_ = 0;
   int scripts_ = 0;
@@ -905,6 +1058,68 @@ FakeAnswer State::request(const FakeRequest& request, DWORD timeoutMs) {
   std::unique_lock lock(mutex_);
   changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return pending->done; });
   return pending->done ? pending->answer : FakeAnswer{};
+}
+
+// The origin of an absolute address: its scheme, host and port.
+std::string originOf(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  return url.substr(0, url.find_first_of("/?#", scheme + 3));
+}
+
+// Whether an answer's headers let the document at `origin` read it.
+bool allows(const std::string& headers, const std::string& origin) {
+  return headers.find("Access-Control-Allow-Origin: " + origin) != std::string::npos;
+}
+
+FakeAnswer State::fetch(FakeRequest request, DWORD timeoutMs) {
+  FetchQuirks quirks;
+  {
+    std::lock_guard lock(mutex_);
+    quirks = quirks_;
+  }
+  const std::string page = originOf(document());
+  const bool crossOrigin = originOf(request.url) != page;
+  // The engine stamps the sender; the page never does. A runtime may leave it out.
+  std::erase_if(request.headers, [](const auto& header) { return header.first == "Origin"; });
+  if (!quirks.originLeftOut) request.headers.emplace_back("Origin", page);
+  if (quirks.bodyLeftOut) request.contentLeftOut = true;
+  if (crossOrigin) {
+    // The bridge's key header is no simple header: the engine asks first.
+    if (quirks.preflightHangs) {
+      record("preflight hangs");
+      FakeAnswer hung;
+      hung.kind = FakeAnswer::Kind::Hung;
+      return hung;
+    }
+    record("preflight");
+    const FakeAnswer preflight = this->request(
+        FakeRequest{"OPTIONS", request.url, {{"Origin", page}}, "", false}, timeoutMs);
+    if (preflight.kind != FakeAnswer::Kind::Response || preflight.status / 100 != 2 ||
+        !allows(preflight.headers, page)) {
+      FakeAnswer blocked;
+      blocked.kind = FakeAnswer::Kind::Blocked;
+      return blocked;
+    }
+  }
+  FakeAnswer answer = this->request(request, timeoutMs);
+  if (crossOrigin && answer.kind == FakeAnswer::Kind::Response && !allows(answer.headers, page)) {
+    answer = FakeAnswer{};
+    answer.kind = FakeAnswer::Kind::Blocked;
+  }
+  return answer;
+}
+
+void State::completeNavigation(bool succeeded) {
+  post([succeeded] {
+    if (state().webView_) state().webView_->navigationCompleted(succeeded);
+  });
+}
+
+void State::loseProcess() {
+  post([] {
+    if (state().webView_) state().webView_->processFailed();
+  });
 }
 
 void State::postMessage(const std::string& source, const std::string& json) {
