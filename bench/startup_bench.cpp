@@ -71,7 +71,8 @@ double msBetween(Clock::time_point from, Clock::time_point to) {
 
 class Bench {
  public:
-  explicit Bench(std::chrono::seconds idle) : x_(display_.name()), idle_(idle) {}
+  explicit Bench(std::chrono::seconds idle)
+      : x_(display_.name(), [this] { return display_.aboutServer(); }), idle_(idle) {}
 
   // Starts the program with its own profile folders, follows its window on the screen to the
   // finished page, measures its idle use, then ends it and waits until all its processes are gone.

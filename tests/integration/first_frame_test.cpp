@@ -16,6 +16,7 @@
 
 #include "integration_fixture.hpp"
 #include "shell/builder.hpp"
+#include "shell/gtk/web_view.hpp"
 #include "shell/injected_scripts.hpp"
 // Xlib after GoogleTest: its None macro would break GoogleTest's own None.
 #include <X11/Xlib.h>
@@ -44,8 +45,7 @@ class Reveal : public ::testing::Test {
     window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_default_size(window, 400, 300);
     content = webkit_user_content_manager_new();
-    webView = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
+    webView = newEngineView(nullptr, content, nullptr);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webView));
   }
   void TearDown() override {

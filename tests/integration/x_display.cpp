@@ -14,7 +14,6 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -53,8 +52,11 @@ XDisplay::XDisplay() {
       dup2(out, STDERR_FILENO);
       if (out > STDERR_FILENO) close(out);
     }
+    // Without -noreset the server resets when its last client leaves, and a client that connects
+    // meanwhile is dropped by that reset: the program's own connection, made just after the check
+    // below closed its one, would be refused at random.
     execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeFds[1]);
@@ -74,21 +76,19 @@ XDisplay::XDisplay() {
   if (number.find('\n') == std::string::npos) fail("Xvfb reported no display number");
   name_ = ":" + std::to_string(std::atoi(number.c_str()));
 
-  // The number is reported once the server listens; a connection may still be refused for a
-  // moment while other servers on the machine start and end. Wait until one is accepted.
-  while (true) {
-    if (Display* display = XOpenDisplay(name_.c_str())) {
-      XCloseDisplay(display);
-      return;
-    }
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      fail("Xvfb ended (status " + std::to_string(status) + ") after reporting display " + name_);
-    }
-    if (Clock::now() >= deadline) fail("cannot open display " + name_ + " that Xvfb reported");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The number comes once the server listens: its first connection needs no wait, and a refusal
+  // is a fault of the server, which its log may explain.
+  if (Display* display = XOpenDisplay(name_.c_str())) {
+    XCloseDisplay(display);
+    return;
   }
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    pid_ = -1;
+    fail("cannot open display " + name_ + ": Xvfb ended (status " + std::to_string(status) +
+         ") after reporting it");
+  }
+  fail("cannot open display " + name_ + " that Xvfb (pid " + std::to_string(pid_) + ") reported");
 }
 
 void XDisplay::fail(const std::string& what) {

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -49,7 +50,9 @@ int main(int argc, char** argv) {
   } else if (std::strcmp(kind, "g_object") == 0) {
     keep(g_object_new(G_TYPE_OBJECT, nullptr));
   } else if (std::strcmp(kind, "jsc_value_to_json") == 0) {
-    keep(throughJson());
+    // On a thread of its own, which ends before the check: stale copies of the address on a
+    // stack the checker scans (the engine's frames leave some) would make the leak look reachable.
+    std::thread([] { keep(throughJson()); }).join();
   } else if (std::strcmp(kind, "jsc_released") == 0) {
     g_free(throughJson());
   } else if (std::strcmp(kind, "signed_overflow") == 0) {

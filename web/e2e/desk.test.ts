@@ -14,8 +14,24 @@ const deskSize = (page: Page) =>
 
 describe("the desk in the window", () => {
   it.each([
-    [1100, 700, [1072, 608], [[0, 0, 386, 608], [398, 0, 674, 608]]],
-    [760, 480, [732, 388], [[0, 0, 264, 388], [276, 0, 456, 388]]],
+    [
+      1100,
+      700,
+      [1072, 608],
+      [
+        [0, 0, 386, 608],
+        [398, 0, 674, 608],
+      ],
+    ],
+    [
+      760,
+      480,
+      [732, 388],
+      [
+        [0, 0, 264, 388],
+        [276, 0, 456, 388],
+      ],
+    ],
   ])("a %i by %i viewport gives the desk %j and the home split", async (width, height, size, home) => {
     const { context, page } = await openPage(app.browser, app.url, { width, height, reducedMotion: "reduce" });
     try {
@@ -43,8 +59,12 @@ describe("the desk in the window", () => {
               if (wasStill && !desk.classList.contains("ql-still")) log.stillEnds.push(performance.now());
               continue;
             }
-            log.added += [...record.addedNodes].filter((n) => n instanceof HTMLElement && n.tagName === "SECTION").length;
-            log.removed += [...record.removedNodes].filter((n) => n instanceof HTMLElement && n.tagName === "SECTION").length;
+            log.added += [...record.addedNodes].filter(
+              (n) => n instanceof HTMLElement && n.tagName === "SECTION",
+            ).length;
+            log.removed += [...record.removedNodes].filter(
+              (n) => n instanceof HTMLElement && n.tagName === "SECTION",
+            ).length;
           }
         }).observe(desk, { childList: true, attributes: true, attributeFilter: ["class"], attributeOldValue: true });
         // A second observer of the same element sees the same size changes as the desk's own. Its

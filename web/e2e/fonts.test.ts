@@ -33,7 +33,12 @@ const FAMILIES = {
   inter: { name: "Inter Variable", typeface: "Inter", version: "4.001", weights: [100, 900] },
   // the 16 pt optical-size cut names itself so
   newsreader: { name: "Newsreader Variable", typeface: "Newsreader 16pt 16pt", version: "1.003", weights: [200, 800] },
-  "jetbrains-mono": { name: "JetBrains Mono Variable", typeface: "JetBrains Mono", version: "2.211", weights: [100, 800] },
+  "jetbrains-mono": {
+    name: "JetBrains Mono Variable",
+    typeface: "JetBrains Mono",
+    version: "2.211",
+    weights: [100, 800],
+  },
 } as const;
 type FamilyKey = keyof typeof FAMILIES;
 
@@ -79,11 +84,22 @@ describe("shipped font files", () => {
 
   it("names every file in the sheet, and inlines only the JetBrains Mono cyrillic-ext subset", () => {
     const files = readdirSync(assets);
-    const css = readFileSync(path.join(assets, files.find((f) => f.endsWith(".css"))!), "utf8");
+    const css = readFileSync(
+      path.join(
+        assets,
+        files.find((f) => f.endsWith(".css"))!,
+      ),
+      "utf8",
+    );
     const urls = [...css.matchAll(/url\(([^)]*)\)/g)].map((m) => m[1]!.replace(/^["']|["']$/g, ""));
     expect(urls).toHaveLength(19);
     const fileUrls = urls.filter((u) => !u.startsWith("data:"));
-    expect(fileUrls.sort()).toEqual(files.filter((f) => f.endsWith(".woff2")).map((f) => `/assets/${f}`).sort());
+    expect(fileUrls.sort()).toEqual(
+      files
+        .filter((f) => f.endsWith(".woff2"))
+        .map((f) => `/assets/${f}`)
+        .sort(),
+    );
     const inline = urls.filter((u) => u.startsWith("data:"));
     expect(inline).toHaveLength(1);
     expect(inline[0]).toMatch(/^data:font\/woff2;base64,/);
@@ -92,7 +108,13 @@ describe("shipped font files", () => {
   });
 
   it("writes the unicode ranges exactly as designed, each with one woff2-variations source", () => {
-    const css = readFileSync(path.join(assets, readdirSync(assets).find((f) => f.endsWith(".css"))!), "utf8");
+    const css = readFileSync(
+      path.join(
+        assets,
+        readdirSync(assets).find((f) => f.endsWith(".css"))!,
+      ),
+      "utf8",
+    );
     const faces = [...css.matchAll(/@font-face\{([^}]*)\}/g)].map((m) => m[1]!);
     expect(faces.map((f) => /unicode-range:([^;}]*)/.exec(f)?.[1])).toEqual(RULES.map(([, , s]) => RANGES[s]));
     for (const face of faces) {
@@ -162,7 +184,9 @@ describe("font-face rules and subsets", () => {
           `${f}-${subset}-wght-${style}` === INLINE
             ? `url("data:font/woff2;base64,…") format("woff2-variations")`
             : expect.stringMatching(
-                new RegExp(`^url\\("[^"]*/${f}-${subset}-wght-${style}-[A-Za-z0-9_-]{8}\\.woff2"\\) format\\("woff2-variations"\\)$`),
+                new RegExp(
+                  `^url\\("[^"]*/${f}-${subset}-wght-${style}-[A-Za-z0-9_-]{8}\\.woff2"\\) format\\("woff2-variations"\\)$`,
+                ),
               ),
       })),
     );
@@ -172,17 +196,39 @@ describe("font-face rules and subsets", () => {
   it.each([
     ["ă (U+0103), Vietnamese", "ă", "--body", "inter-latin-ext-wght-normal", ["inter-vietnamese-wght-normal"]],
     ["Ж (U+0416), Cyrillic", "Ж", "--body", "inter-cyrillic-wght-normal", ["inter-cyrillic-ext-wght-normal"]],
-    ["Ґ (U+0490), in both Cyrillic ranges", "Ґ", "--body", "inter-cyrillic-wght-normal", ["inter-cyrillic-ext-wght-normal"]],
-    ["₴ (U+20B4), cyrillic-ext and latin-ext", "₴", "--body", "inter-latin-ext-wght-normal", ["inter-cyrillic-ext-wght-normal"]],
+    [
+      "Ґ (U+0490), in both Cyrillic ranges",
+      "Ґ",
+      "--body",
+      "inter-cyrillic-wght-normal",
+      ["inter-cyrillic-ext-wght-normal"],
+    ],
+    [
+      "₴ (U+20B4), cyrillic-ext and latin-ext",
+      "₴",
+      "--body",
+      "inter-latin-ext-wght-normal",
+      ["inter-cyrillic-ext-wght-normal"],
+    ],
     ["ı (U+0131), latin-ext and latin", "ı", "--body", "inter-latin-wght-normal", ["inter-latin-ext-wght-normal"]],
     ["ἀ (U+1F00), Greek extended", "ἀ", "--body", "inter-greek-ext-wght-normal", ["inter-greek-wght-normal"]],
-    ["ă in the display family", "ă", "--display", "newsreader-latin-ext-wght-normal", ["newsreader-vietnamese-wght-normal"]],
+    [
+      "ă in the display family",
+      "ă",
+      "--display",
+      "newsreader-latin-ext-wght-normal",
+      ["newsreader-vietnamese-wght-normal"],
+    ],
     ["Ж in the monospace family", "Ж", "--mono", "jetbrains-mono-cyrillic-wght-normal", []],
-    ["ě (U+011B) in the monospace family", "ě", "--mono", "jetbrains-mono-latin-ext-wght-normal", ["jetbrains-mono-vietnamese-wght-normal"]],
+    [
+      "ě (U+011B) in the monospace family",
+      "ě",
+      "--mono",
+      "jetbrains-mono-latin-ext-wght-normal",
+      ["jetbrains-mono-vietnamese-wght-normal"],
+    ],
   ])("%s comes from its own file", async (_, text, token, file, notFetched) => {
-    const { page, fonts, close } = await fetchedFonts(
-      `<span id="t" style="font-family:var(${token})">${text}</span>`,
-    );
+    const { page, fonts, close } = await fetchedFonts(`<span id="t" style="font-family:var(${token})">${text}</span>`);
     const drawn = await platformFonts(page, "#t");
     await close();
     expect(fonts).toContain(file);

@@ -55,7 +55,13 @@ describe("keyboard use", () => {
       expect(await walk(page, 4)).toEqual(["button Inbox", "button Problems", "button Settings", "body"]);
       await page.clock.runFor(SWAP_MS);
       await page.getByRole("button", { name: "Timers", exact: true }).focus();
-      expect(await walk(page, 5)).toEqual(["button Inbox", "button Problems", "button Settings", "button Home", "body"]);
+      expect(await walk(page, 5)).toEqual([
+        "button Inbox",
+        "button Problems",
+        "button Settings",
+        "button Home",
+        "body",
+      ]);
       expect(await walk(page, 11, "Shift+Tab")).toEqual([
         "button Home",
         "button Settings",
@@ -109,7 +115,12 @@ describe("keyboard use", () => {
 async function withAndWithoutFocus(page: Page, name: string, margin: number) {
   const control = page.getByRole("button", { name, exact: true });
   const box = (await control.boundingBox())!;
-  const clip = { x: box.x - margin, y: Math.max(0, box.y - margin), width: box.width + 2 * margin, height: box.height + 2 * margin };
+  const clip = {
+    x: box.x - margin,
+    y: Math.max(0, box.y - margin),
+    width: box.width + 2 * margin,
+    height: box.height + 2 * margin,
+  };
   // Keyboard focus, so :focus-visible applies: Tab from the element just before it.
   await control.evaluate((element) => {
     const all = [...document.querySelectorAll<HTMLElement>("button")];
@@ -126,7 +137,11 @@ async function withAndWithoutFocus(page: Page, name: string, margin: number) {
 }
 
 // Pixels that focus changes clearly (a channel moves by more than 60), per side of the control.
-function ringSides(on: ReturnType<typeof decodePng>, off: ReturnType<typeof decodePng>, inner: { x: number; y: number; width: number; height: number }) {
+function ringSides(
+  on: ReturnType<typeof decodePng>,
+  off: ReturnType<typeof decodePng>,
+  inner: { x: number; y: number; width: number; height: number },
+) {
   const sides = { top: 0, bottom: 0, left: 0, right: 0 };
   const midX = inner.x + inner.width / 2;
   const midY = inner.y + inner.height / 2;
@@ -157,18 +172,22 @@ describe("the focus ring", () => {
     ["#problems", "Theme", 4],
     ["#problems", "Home", 5],
   ];
-  it.each((["paper", "dark"] as const).flatMap((theme) => CONTROLS.map(([fragment, name, margin]) => [theme, fragment, name, margin] as const)))(
-    "shows on all four sides in the %s theme on %j's %s",
-    async (theme, fragment, name, margin) => {
-      const { context, page } = await heldPage(fragment, theme);
-      try {
-        const { on, off, inner } = await withAndWithoutFocus(page, name, margin);
-        const sides = ringSides(on, off, inner);
-        // A ring is at least a few pixels on every side; a clipped one misses a side entirely.
-        expect(Object.values(sides).every((count) => count >= 6), JSON.stringify(sides)).toBe(true);
-      } finally {
-        await context.close();
-      }
-    },
-  );
+  it.each(
+    (["paper", "dark"] as const).flatMap((theme) =>
+      CONTROLS.map(([fragment, name, margin]) => [theme, fragment, name, margin] as const),
+    ),
+  )("shows on all four sides in the %s theme on %j's %s", async (theme, fragment, name, margin) => {
+    const { context, page } = await heldPage(fragment, theme);
+    try {
+      const { on, off, inner } = await withAndWithoutFocus(page, name, margin);
+      const sides = ringSides(on, off, inner);
+      // A ring is at least a few pixels on every side; a clipped one misses a side entirely.
+      expect(
+        Object.values(sides).every((count) => count >= 6),
+        JSON.stringify(sides),
+      ).toBe(true);
+    } finally {
+      await context.close();
+    }
+  });
 });

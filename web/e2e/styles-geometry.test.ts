@@ -75,7 +75,6 @@ async function expectedMarks(page: Page, selector: string, token: string): Promi
   };
 }
 
-
 describe("corner marks", () => {
   let context: BrowserContext;
   let page: Page;
@@ -121,10 +120,7 @@ describe("corner marks", () => {
   it("lets clicks through to what lies beneath a mark, inside and outside the frame", async () => {
     const box = (await page.locator("#frame").boundingBox())!;
     const hits = await page.evaluate(
-      ([x, y]) => [
-        document.elementFromPoint(x! + 2, y! + 2)?.id,
-        document.elementFromPoint(x! - 2, y! - 2)?.id,
-      ],
+      ([x, y]) => [document.elementFromPoint(x! + 2, y! + 2)?.id, document.elementFromPoint(x! - 2, y! - 2)?.id],
       [box.x, box.y],
     );
     expect(hits).toEqual(["inside", "outside"]);
@@ -194,7 +190,9 @@ describe("document", () => {
 
     await page.mouse.move(100, 100);
     await page.mouse.wheel(0, 300);
-    await expect.poll(() => page.evaluate(() => document.querySelector("#panel .ql-body")!.scrollTop)).toBeGreaterThan(0);
+    await expect
+      .poll(() => page.evaluate(() => document.querySelector("#panel .ql-body")!.scrollTop))
+      .toBeGreaterThan(0);
   });
 
   it("lets the mouse select text only inside editable fields", async () => {
@@ -216,13 +214,10 @@ describe("document", () => {
     expect(await page.evaluate(() => window.getSelection()!.toString())).toBe("");
     for (const field of ["#i", "#t"]) {
       await drag(field);
-      const selected = await page.evaluate(
-        (s) => {
-          const f = document.querySelector<HTMLInputElement | HTMLTextAreaElement>(s)!;
-          return f.selectionEnd! - f.selectionStart!;
-        },
-        field,
-      );
+      const selected = await page.evaluate((s) => {
+        const f = document.querySelector<HTMLInputElement | HTMLTextAreaElement>(s)!;
+        return f.selectionEnd! - f.selectionStart!;
+      }, field);
       expect(selected, field).toBeGreaterThan(3);
     }
   });
@@ -285,8 +280,12 @@ describe("buttons and cards", () => {
       const card = document.getElementById("card")!;
       return [getComputedStyle(card).clipPath, getComputedStyle(card, "::before").clipPath];
     });
-    expect(outer).toBe("polygon(14px 0px, 100% 0px, 100% calc(100% - 14px), calc(100% - 14px) 100%, 0px 100%, 0px 14px)");
-    expect(inner).toBe("polygon(13px 0px, 100% 0px, 100% calc(100% - 13px), calc(100% - 13px) 100%, 0px 100%, 0px 13px)");
+    expect(outer).toBe(
+      "polygon(14px 0px, 100% 0px, 100% calc(100% - 14px), calc(100% - 14px) 100%, 0px 100%, 0px 14px)",
+    );
+    expect(inner).toBe(
+      "polygon(13px 0px, 100% 0px, 100% calc(100% - 13px), calc(100% - 13px) 100%, 0px 100%, 0px 13px)",
+    );
     expect(await firstMatch("#card", 0, "--line")).toBe(14);
     expect((await firstMatch("#card", 1, "--surface")) - 1).toBe(13);
     expect(await firstMatch("#card", 0, "--line", true)).toBe(14);
@@ -357,8 +356,32 @@ describe("narrow viewport", () => {
     });
 
   it.each([
-    [700, { side: "none", open: "flex", openPosition: "absolute", columns: 1, hero: "220px", title: "26px", pane: "12px", quoteLines: 4 }],
-    [701, { side: "flex", open: "flex", openPosition: "static", columns: 2, hero: "300px", title: "32px", pane: "16px 20px", quoteLines: 12 }],
+    [
+      700,
+      {
+        side: "none",
+        open: "flex",
+        openPosition: "absolute",
+        columns: 1,
+        hero: "220px",
+        title: "26px",
+        pane: "12px",
+        quoteLines: 4,
+      },
+    ],
+    [
+      701,
+      {
+        side: "flex",
+        open: "flex",
+        openPosition: "static",
+        columns: 2,
+        hero: "300px",
+        title: "32px",
+        pane: "16px 20px",
+        quoteLines: 12,
+      },
+    ],
   ])("at a viewport %ipx wide", async (width, expected) => {
     const { context, page } = await probe({ width });
     await place(page, markup);

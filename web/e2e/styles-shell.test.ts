@@ -38,7 +38,11 @@ describe("application frame", () => {
     [760, 480, 732, 388],
   ])("a %ix%i viewport gives a %ix%i desk between a 36px title bar and a 28px status bar", async (w, h, dw, dh) => {
     const { context, page } = await app({ width: w, height: h });
-    const [bar, status, desk] = await Promise.all([box(page, ".ql-bar"), box(page, ".ql-status"), box(page, ".ql-desk")]);
+    const [bar, status, desk] = await Promise.all([
+      box(page, ".ql-bar"),
+      box(page, ".ql-status"),
+      box(page, ".ql-desk"),
+    ]);
     await context.close();
     expect(bar.height).toBe(36);
     expect(status.height).toBe(28);
@@ -126,7 +130,11 @@ describe("tree and frames", () => {
   it("hides the home layout's page frame: transparent, and the pointer goes through it", async () => {
     const { context, page } = await app();
     const frame = page.locator(".ql-win").nth(2);
-    const s = await frame.evaluate((f) => [f.className, getComputedStyle(f).opacity, getComputedStyle(f).pointerEvents]);
+    const s = await frame.evaluate((f) => [
+      f.className,
+      getComputedStyle(f).opacity,
+      getComputedStyle(f).pointerEvents,
+    ]);
     await context.close();
     expect(s).toEqual(["ql-win framed ql-hidden", "0", "none"]);
   });
@@ -188,7 +196,10 @@ describe("path bar", () => {
       const body = document.querySelector<HTMLElement>(".ql-win:nth-child(3) > .ql-body")!;
       body.querySelector(".page")!.append(Object.assign(document.createElement("div"), { style: "height:3000px" }));
       body.scrollTop = 800;
-      return [body.scrollTop, document.querySelector(".ql-path")!.getBoundingClientRect().top - body.getBoundingClientRect().top];
+      return [
+        body.scrollTop,
+        document.querySelector(".ql-path")!.getBoundingClientRect().top - body.getBoundingClientRect().top,
+      ];
     });
     await context.close();
     expect(s).toEqual([800, 0]);
@@ -206,7 +217,11 @@ describe("theme switch", () => {
       // the knob slides over .35s; jump to where it comes to rest
       document.getAnimations().forEach((a) => a.finish());
       const knob = document.querySelector(".ql-knob")!;
-      return [getComputedStyle(knob, "::after").left, knob.getBoundingClientRect().width, knob.getBoundingClientRect().height];
+      return [
+        getComputedStyle(knob, "::after").left,
+        knob.getBoundingClientRect().width,
+        knob.getBoundingClientRect().height,
+      ];
     }, theme);
     await context.close();
     expect(s).toEqual([left, 34, 16]);

@@ -85,7 +85,11 @@ const DARK: Record<string, string> = {
 };
 
 // Spacing after commas is the minifier's business, not the token's meaning.
-const normalise = (value: string) => value.trim().replace(/\s*,\s*/g, ",").replace(/\s+/g, " ");
+const normalise = (value: string) =>
+  value
+    .trim()
+    .replace(/\s*,\s*/g, ",")
+    .replace(/\s+/g, " ");
 
 async function tokens(page: Page): Promise<Record<string, string>> {
   return page.evaluate((names) => {

@@ -41,7 +41,10 @@ afterAll(async () => {
   await browser?.close();
 });
 
-async function context(theme: (typeof THEMES)[number], viewport: { width: number; height: number }): Promise<BrowserContext> {
+async function context(
+  theme: (typeof THEMES)[number],
+  viewport: { width: number; height: number },
+): Promise<BrowserContext> {
   const ctx = await browser.newContext({ viewport, reducedMotion: "reduce" });
   await ctx.addInitScript((t) => {
     try {

@@ -64,7 +64,8 @@ describe("window references", () => {
           range.selectNodeContents(node);
           const text = node.textContent.trim();
           for (const r of range.getClientRects()) {
-            if (r.width > 0 && r.height > 0) found.push(`${[r.left, r.top, r.width, r.height].map(Math.round).join(" ")} ${text}`);
+            if (r.width > 0 && r.height > 0)
+              found.push(`${[r.left, r.top, r.width, r.height].map(Math.round).join(" ")} ${text}`);
           }
         }
         return found;

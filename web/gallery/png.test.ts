@@ -90,13 +90,26 @@ describe("the region check on a real screen", () => {
     { name: "status bar", left: 0, top: 672, width: 1100, height: 28 },
     { name: "frame 1", left: 14, top: 50, width: 380, height: 608 },
   ];
-  const options = { referenceFile, outDir: mkdtempSync(path.join(tmpdir(), "mirzu-regions-")), threshold: 0.06, allowance: 8, regions };
+  const options = {
+    referenceFile,
+    outDir: mkdtempSync(path.join(tmpdir(), "mirzu-regions-")),
+    threshold: 0.06,
+    allowance: 8,
+    regions,
+  };
   const mutated = (change: (image: Image) => void) => {
     const copy = { ...reference, data: new Uint8Array(reference.data) };
     change(copy);
     return encodePng(copy);
   };
-  const paint = (image: Image, left: number, top: number, width: number, height: number, rgb: (old: [number, number, number]) => [number, number, number]) => {
+  const paint = (
+    image: Image,
+    left: number,
+    top: number,
+    width: number,
+    height: number,
+    rgb: (old: [number, number, number]) => [number, number, number],
+  ) => {
     for (let y = top; y < top + height; y++)
       for (let x = left; x < left + width; x++) image.data.set(rgb(pixel(image, x, y)), (y * image.width + x) * 4);
   };
@@ -122,8 +135,15 @@ describe("the region check on a real screen", () => {
 
   it("passes noise: every channel two levels off and a few stray pixels in each region", () => {
     const png = mutated((i) => {
-      for (let k = 0; k < i.data.length; k += 4) for (let c = 0; c < 3; c++) i.data[k + c] = Math.max(0, i.data[k + c]! - 2);
-      for (const [x, y] of [[500, 10], [600, 690], [200, 300], [800, 400]] as const) paint(i, x, y, 2, 2, () => [0, 0, 0]);
+      for (let k = 0; k < i.data.length; k += 4)
+        for (let c = 0; c < 3; c++) i.data[k + c] = Math.max(0, i.data[k + c]! - 2);
+      for (const [x, y] of [
+        [500, 10],
+        [600, 690],
+        [200, 300],
+        [800, 400],
+      ] as const)
+        paint(i, x, y, 2, 2, () => [0, 0, 0]);
     });
     expect(checkAgainstReference({ ...options, name: "noise", png }).over).toEqual([]);
   });

@@ -43,7 +43,10 @@ export async function rgbOf(page: Page, colour: string): Promise<[number, number
   }, colour);
 }
 
-export async function snapshot(page: Page, clip?: { x: number; y: number; width: number; height: number }): Promise<Image> {
+export async function snapshot(
+  page: Page,
+  clip?: { x: number; y: number; width: number; height: number },
+): Promise<Image> {
   return decodePng(await page.screenshot({ clip, animations: "disabled", caret: "hide" }));
 }
 

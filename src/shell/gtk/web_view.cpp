@@ -275,9 +275,7 @@ std::expected<void, Failure> WebView::build(const WindowPlan& plan) {
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
 
-  webView_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(),
-                                          "user-content-manager", contentManager_.get(), "settings",
-                                          settings, nullptr));
+  webView_ = newEngineView(webContext_.get(), contentManager_.get(), settings);
   g_object_unref(settings);
   if (!webView_)
     return failed(FailureCode::WebViewUnavailable, "the web view could not be created");
@@ -407,6 +405,26 @@ gboolean WebView::onChannelMessage(WebKitUserContentManager*, JSCValue* value,
       view->id_, PageRoute::Channel, std::move(head),
       std::make_unique<ChannelIncoming>(view->backend_, view->id_, value, reply));
   return TRUE;
+}
+
+WebKitWebView* newEngineView(WebKitWebContext* context, WebKitUserContentManager* content,
+                             WebKitSettings* settings) {
+  const char* names[3];
+  GValue values[3] = {G_VALUE_INIT, G_VALUE_INIT, G_VALUE_INIT};
+  guint count = 0;
+  const auto add = [&](const char* name, GType type, gpointer object) {
+    if (!object) return;
+    names[count] = name;
+    g_value_init(&values[count], type);
+    g_value_set_object(&values[count], object);
+    ++count;
+  };
+  add("web-context", WEBKIT_TYPE_WEB_CONTEXT, context);
+  add("user-content-manager", WEBKIT_TYPE_USER_CONTENT_MANAGER, content);
+  add("settings", WEBKIT_TYPE_SETTINGS, settings);
+  GObject* made = g_object_new_with_properties(WEBKIT_TYPE_WEB_VIEW, count, names, values);
+  for (guint i = 0; i < count; ++i) g_value_unset(&values[i]);
+  return WEBKIT_WEB_VIEW(made);
 }
 
 }  // namespace mirzu::shell::gtk

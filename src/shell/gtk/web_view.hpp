@@ -65,4 +65,12 @@ class WebView {
 // Serves the asset and IPC schemes of `context` for the web views of `backend`.
 void registerSchemes(WebKitWebContext* context, GtkBackend& backend);
 
+// The engine's web view on `context` (the default one when null), with `content` and `settings`
+// (the engine's own when null). A function that does nothing else and is never inlined: what the
+// engine leaves behind while it constructs a view has no other name in the leak checker's stacks
+// (tests/sanitizers/lsan.supp).
+[[gnu::noinline]] WebKitWebView* newEngineView(WebKitWebContext* context,
+                                               WebKitUserContentManager* content,
+                                               WebKitSettings* settings);
+
 }  // namespace mirzu::shell::gtk

@@ -262,6 +262,12 @@ std::expected<void, Failure> WebViewHost::setUp(const WebViewRuntime& runtime,
       if (FAILED(set)) return stepFailed("the web view's background colour could not be set", set);
     }
   }
+  // Drops are the shell's: nothing dragged in from another program is opened by the control.
+  // Runtimes older than the setting open it as a navigation, which the lock below refuses.
+  if (auto drops = controller_.query<ICoreWebView2Controller4>()) {
+    const HRESULT set = drops->put_AllowExternalDrop(FALSE);
+    if (FAILED(set)) return stepFailed("the web view's drops could not be turned off", set);
+  }
   fitToWindow();
 
   HRESULT result = controller_->get_CoreWebView2(webView_.out());
@@ -269,6 +275,7 @@ std::expected<void, Failure> WebViewHost::setUp(const WebViewRuntime& runtime,
     return stepFailed("the web view could not be reached", FAILED(result) ? result : E_POINTER);
 
   if (auto set = applySettings(plan); !set.has_value()) return set;
+  navigation_ = plan.navigation;
   if (auto listened = listen(); !listened.has_value()) return listened;
   if (auto added = addScripts(plan); !added.has_value()) return added;
 
@@ -387,6 +394,14 @@ std::expected<void, Failure> WebViewHost::listen() {
       });
   result = webView_->add_NewWindowRequested(onNewWindow.get(), &newWindowToken_);
   if (FAILED(result)) return stepFailed("the web view's new windows could not be held", result);
+
+  // The top document moves only as the lock allows.
+  auto onNavigation = makeHandler<ICoreWebView2NavigationStartingEventHandler>(
+      [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+        return navigationStarting(args);
+      });
+  result = webView_->add_NavigationStarting(onNavigation.get(), &navigationToken_);
+  if (FAILED(result)) return stepFailed("the web view's navigations could not be watched", result);
   return followLoad();
 }
 
@@ -415,7 +430,7 @@ std::expected<void, Failure> WebViewHost::followLoad() {
         if (reveal_) reveal_->onNavigationCompleted(succeeded != FALSE);
         return S_OK;
       });
-  HRESULT result = webView_->add_NavigationCompleted(onNavigation.get(), &navigationToken_);
+  HRESULT result = webView_->add_NavigationCompleted(onNavigation.get(), &loadedToken_);
   if (FAILED(result)) return stepFailed("the web view's loads could not be followed", result);
   auto onProcess = makeHandler<ICoreWebView2ProcessFailedEventHandler>(
       [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*) {
@@ -425,6 +440,21 @@ std::expected<void, Failure> WebViewHost::followLoad() {
   result = webView_->add_ProcessFailed(onProcess.get(), &processToken_);
   if (FAILED(result)) return stepFailed("the web view's loads could not be followed", result);
   return {};
+}
+
+HRESULT WebViewHost::navigationStarting(ICoreWebView2NavigationStartingEventArgs* args) {
+  LPWSTR uri = nullptr;
+  const std::string target = SUCCEEDED(args->get_Uri(&uri)) ? takeString(uri) : std::string();
+  // Before the shell's own first navigation the control reports a blank document of its own. The
+  // event says nothing of the cause; a move to a fragment of the same document does not raise it,
+  // and a reload asks for the document shown now, which the lock refuses as any other.
+  const std::string current = started_ ? documentAddress() : std::string();
+  if (allowsNavigation(navigation_, current, target, NavigationCause::Other)) {
+    started_ = true;
+    return S_OK;
+  }
+  events_.navigationRefused(target);
+  return args->put_Cancel(TRUE);
 }
 
 std::expected<void, Failure> WebViewHost::addScripts(const WindowPlan& plan) {
@@ -513,8 +543,9 @@ void WebViewHost::closeControl() {
     webView_->remove_WebResourceRequested(resourceToken_);
     webView_->remove_WebMessageReceived(messageToken_);
     webView_->remove_NewWindowRequested(newWindowToken_);
-    webView_->remove_NavigationCompleted(navigationToken_);
+    webView_->remove_NavigationCompleted(loadedToken_);
     webView_->remove_ProcessFailed(processToken_);
+    webView_->remove_NavigationStarting(navigationToken_);
     listening_ = false;
   }
   if (controller_ && listeningForKeys_) controller_->remove_AcceleratorKeyPressed(keyToken_);

@@ -65,6 +65,8 @@ class WebViewHost final : public WindowContent {
   // The first-frame script's message: it counts from the app's own top document alone.
   void firstFrameReported(const std::string& source);
   void zoomKeyPressed(api::ICoreWebView2AcceleratorKeyPressedEventArgs* args);
+  // Lets a top-level navigation go on when the lock allows it; cancels and reports any other.
+  HRESULT navigationStarting(api::ICoreWebView2NavigationStartingEventArgs* args);
 
   HWND window_;
   WindowId id_;
@@ -81,7 +83,11 @@ class WebViewHost final : public WindowContent {
   api::EventToken newWindowToken_;
   api::EventToken keyToken_;
   api::EventToken navigationToken_;
+  api::EventToken loadedToken_;
   api::EventToken processToken_;
+  NavigationLock navigation_;
+  // The shell's own first navigation has been let through.
+  bool started_ = false;
   bool listening_ = false;
   bool listeningForKeys_ = false;
   bool hidden_ = false;

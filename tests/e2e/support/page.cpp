@@ -13,6 +13,14 @@ namespace {
 // The panel surface is grey 223 and the page background 214 in the paper theme; a frame border
 // is about 151. The threshold sits between them, clear of anti-aliasing on either side.
 constexpr int kRuleBelow = 190;
+// Ink of text on a panel (grey 223): darker than any panel fill, hover or border.
+constexpr int kInkBelow = 140;
+constexpr int kBoxHeight = 132;
+constexpr int kPageLeft = 236 + kDeskGap;
+
+Desk deskOf(const Shot& window) {
+  return Desk::ofWindow(window.width(), window.height());
+}
 
 }  // namespace
 
@@ -89,6 +97,47 @@ bool verticalRuleNear(const Shot& shot, int x, int top, int bottom, int slack) {
     if (dark * 10 >= (bottom - top) * 9) return true;
   }
   return false;
+}
+
+bool homeLayoutShown(const Shot& window) {
+  const Desk desk = deskOf(window);
+  const int treeLeft = desk.left + desk.homeSplit() + kDeskGap;
+  return verticalRuleNear(window, treeLeft, desk.top + 20, desk.top + desk.height - 20) &&
+         !verticalRuleNear(window, desk.left + kPageLeft, desk.top + 20,
+                           desk.top + desk.height - 20) &&
+         !horizontalRuleNear(window, desk.top + kBoxHeight - 1, desk.left + 20, desk.left + 200);
+}
+
+bool sectionLayoutShown(const Shot& window) {
+  const Desk desk = deskOf(window);
+  if (!horizontalRuleNear(window, desk.top + kBoxHeight - 1, desk.left + 20, desk.left + 200))
+    return false;
+  if (!verticalRuleNear(window, desk.left + kPageLeft, desk.top + 20, desk.top + desk.height - 20))
+    return false;
+  const int pageInside = desk.left + kPageLeft + 2;
+  for (const InkRun& run :
+       inkRuns(window, pageInside, pageInside + 300, desk.top + 2, desk.top + 160, kInkBelow))
+    if (run.height() >= 18) return true;
+  return false;
+}
+
+std::vector<InkRun> treeLines(const Shot& window) {
+  const Desk desk = deskOf(window);
+  const int treeLeft = desk.left + desk.homeSplit() + kDeskGap;
+  return inkRuns(window, treeLeft + 4, treeLeft + 200, desk.top + 2, desk.top + 260,
+                 kInkBelow + 40);
+}
+
+std::optional<Point> treeEntry(const Shot& window, std::size_t entry) {
+  const auto lines = treeLines(window);
+  if (lines.size() < entry + 2) return std::nullopt;
+  const Desk desk = deskOf(window);
+  return Point{desk.left + desk.homeSplit() + kDeskGap + 40, lines[entry + 1].middle()};
+}
+
+Point homeLink(const Shot& window) {
+  const Desk desk = deskOf(window);
+  return {desk.left + 1 + 14 + 12, desk.top + 1 + 12 + 7};
 }
 
 }  // namespace mirzu::e2e

@@ -62,4 +62,19 @@ std::vector<InkRun> inkRuns(const Shot& shot, int left, int right, int top, int 
 bool horizontalRuleNear(const Shot& shot, int y, int left, int right, int slack = 2);
 bool verticalRuleNear(const Shot& shot, int x, int top, int bottom, int slack = 2);
 
+// The two layouts, from a picture of the whole window. Home: the identity pane on the left 36 %,
+// the tree frame beside it, no page frame. A section: the 236 × 132 identity box, the page frame
+// to the right of the left column, and the section's heading (much taller than any other text
+// there) inked in the page frame.
+bool homeLayoutShown(const Shot& window);
+bool sectionLayoutShown(const Shot& window);
+// The tree's lines of text in the home layout, top to bottom: its group title (MIRZU), then its
+// entries (Cloud, Timers, ...).
+std::vector<InkRun> treeLines(const Shot& window);
+// Where a click opens the tree's `entry`-th entry (0 the first) in the home layout; nullopt when
+// the tree does not show it.
+std::optional<Point> treeEntry(const Shot& window, std::size_t entry);
+// "← Home", the first line of the identity box in a section's layout.
+Point homeLink(const Shot& window);
+
 }  // namespace mirzu::e2e

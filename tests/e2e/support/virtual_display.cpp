@@ -56,39 +56,27 @@ std::string readDisplayNumber(int fd, milliseconds limit) {
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay(WindowManager manager) {
-  const auto serverLog = work_.path() / "xvfb.log";
+VirtualDisplay::VirtualDisplay(WindowManager manager) : log_(work_.path() / "xvfb.log") {
   {
     Pipe displayFd;
+    // Without -noreset the server resets when its last client leaves, and a client that connects
+    // meanwhile is dropped by that reset: the next connection after our first one closed would be
+    // refused at random.
     server_.emplace(
         SpawnRequest{.argv = {"Xvfb", "-displayfd", "3", "-screen", "0",
                               std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
-                              "-nolisten", "tcp"},
-                     .outputFile = serverLog,
+                              "-nolisten", "tcp", "-noreset"},
+                     .outputFile = log_,
                      .passedFd = displayFd.write});
     displayFd.closeWrite();
     const std::string number = readDisplayNumber(displayFd.read, 30s);
     if (number.empty())
-      throw std::runtime_error("Xvfb did not start: " + server_->waitExit(0ms).describe() + "\n" +
-                               fileText(serverLog));
+      throw std::runtime_error("Xvfb reported no display number; " + aboutServer());
     name_ = ":" + number;
   }
-  // The number is reported once the server listens; a connection may still be refused for a
-  // moment while other servers on the machine start and end. Wait until one is accepted.
-  const bool accepting = waitUntil(
-      [&] {
-        if (!server_->running()) return true;
-        Display* display = XOpenDisplay(name_.c_str());
-        if (display == nullptr) return false;
-        XCloseDisplay(display);
-        return true;
-      },
-      30s);
-  if (!server_->running() || !accepting)
-    throw std::runtime_error(
-        "cannot open display " + name_ + " that Xvfb reported" +
-        (server_->running() ? std::string() : " (Xvfb " + server_->waitExit(0ms).describe() + ")") +
-        "; Xvfb's log (" + serverLog.string() + "):\n" + fileText(serverLog));
+  // The number comes once the server listens: its first connection needs no wait, and a refusal
+  // is a fault of the server, which its log may explain.
+  XConnection x(name_, [this] { return aboutServer(); });
   if (manager == WindowManager::Absent) return;
 
   // Its own HOME and XDG folders: openbox reads the system's default configuration only.
@@ -103,7 +91,6 @@ VirtualDisplay::VirtualDisplay(WindowManager manager) {
                                       .set("XDG_CACHE_HOME", (home / "cache").string())
                                       .set("XDG_DATA_HOME", (home / "data").string()),
                    .outputFile = work_.path() / "openbox.log"});
-  XConnection x(name_);
   const bool managed = waitUntil(
       [&] {
         const auto check = x.numbers(x.root(), "_NET_SUPPORTING_WM_CHECK");
@@ -113,6 +100,13 @@ VirtualDisplay::VirtualDisplay(WindowManager manager) {
   if (!managed)
     throw std::runtime_error("openbox did not start: " + manager_->waitExit(0ms).describe() + "\n" +
                              fileText(work_.path() / "openbox.log"));
+}
+
+std::string VirtualDisplay::aboutServer() {
+  if (!server_) return "Xvfb was ended";
+  const std::string state = server_->running() ? "running" : server_->waitExit(0ms).describe();
+  return "Xvfb (pid " + std::to_string(server_->pid()) + ", " + state + "), its log (" +
+         log_.string() + "):\n" + fileText(log_);
 }
 
 void VirtualDisplay::shutDown() {

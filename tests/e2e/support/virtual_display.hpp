@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -22,11 +23,14 @@ class VirtualDisplay {
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
   const std::string& name() const { return name_; }
+  // The server's pid, whether it still runs, and its log: what an error about the display needs.
+  std::string aboutServer();
   // Ends the window manager and the server, as a session whose display goes away.
   void shutDown();
 
  private:
   TempDir work_;
+  std::filesystem::path log_;
   std::optional<ChildProcess> server_;
   std::optional<ChildProcess> manager_;
   std::string name_;

@@ -101,6 +101,8 @@ std::string configuration(int scale) {
          "default_floating_border none\n"
          "focus_follows_mouse no\n"
          "for_window [app_id=\"mirzu\"] floating enable\n"
+         // Another program's window (the tests' drag source), floating in the top-left corner.
+         "for_window [app_id=\"mirzu-drag-source\"] floating enable, move position 0 0\n"
          "bindsym Mod1+F4 kill\n";
 }
 

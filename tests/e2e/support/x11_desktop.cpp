@@ -9,7 +9,7 @@ namespace mirzu::e2e {
 X11Desktop::X11Desktop(Options options)
     : display_(options.windowManager ? VirtualDisplay::WindowManager::Openbox
                                      : VirtualDisplay::WindowManager::Absent),
-      connection_(std::in_place, display_.name()) {
+      connection_(std::in_place, display_.name(), [this] { return display_.aboutServer(); }) {
   if (options.scale != 1) throw std::invalid_argument("the X11 rig has no scaled screen");
 }
 

@@ -133,9 +133,12 @@ void Shot::writePpm(const std::string& path) const {
   }
 }
 
-XConnection::XConnection(const std::string& displayName)
+XConnection::XConnection(const std::string& displayName,
+                         const std::function<std::string()>& aboutServer)
     : display_(XOpenDisplay(displayName.c_str())) {
-  if (display_ == nullptr) throw std::runtime_error("cannot open display " + displayName);
+  if (display_ == nullptr)
+    throw std::runtime_error("cannot open display " + displayName +
+                             (aboutServer ? "; " + aboutServer() : std::string()));
   XSetErrorHandler(ignoreProtocolError);
   int event = 0, error = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {

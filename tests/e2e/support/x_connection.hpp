@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,7 +68,9 @@ class Shot {
 // (XTest), all read from or sent to the X server directly.
 class XConnection {
  public:
-  explicit XConnection(const std::string& displayName);
+  // A display that refuses the connection throws, with what aboutServer tells when it is given.
+  explicit XConnection(const std::string& displayName,
+                       const std::function<std::string()>& aboutServer = {});
   // Whether no client holds the pointer grabbed (a window manager's move, a menu): tried by
   // grabbing it for a moment.
   bool pointerFree();

@@ -44,8 +44,10 @@ TEST(Builder, ALabelCannotBreakOutOfItsLiteral) {
 TEST(Builder, EveryScriptOfTheShellIsToldTheAppsOrigins) {
   const Builder builder("00000000000000000000");
   const std::string origins[] = {"mirzu://localhost", "http://localhost:5173"};
+  // Held here: a temporary in the loop's list would end before the loop's body runs.
+  const std::string bridge = builder.bridgeScriptFor("main");
   for (const std::string_view script :
-       {std::string_view(builder.bridgeScriptFor("main")), builder.dragRegionScript(),
+       {std::string_view(bridge), builder.dragRegionScript(),
         std::string_view(builder.channelRelayScript()), firstFrameScript()}) {
     const std::string filled = forDocumentsOf(origins, script);
     EXPECT_EQ(count(filled, "\"mirzu://localhost http://localhost:5173\""), 1u) << script;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -312,7 +313,7 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
     for (const std::string& before : std::vector<std::string>{
              "background 220,214,198,255", "script ready 1", "script ready 2", "script ready 3",
              "script ready 4", "listen resources", "filter " + local + "/* 0 kinds ffffffff",
-             "listen messages", "listen navigations", "listen processes", "bounds 0,0,1100,700",
+             "listen messages", "listen loads", "listen processes", "bounds 0,0,1100,700",
              "setting dev-tools 0", "setting context-menu 0", "setting status-bar 0",
              "setting browser-keys 0", "setting zoom 0", "setting script 1"}) {
       EXPECT_LT(indexOf(log, before), navigation) << before;
@@ -715,6 +716,82 @@ TEST_F(WebViewBackendTest, TheFourOperationsWorkWhateverTheRuntimeLeavesOutOfThe
     app.reset();
     EXPECT_EQ(fake().liveObjects(), 0);
   }
+}
+
+// Whatever the page or the user does to leave the app's document, the window keeps it, as the
+// double's control would otherwise act: a link, a form posted to a loopback server or `location`
+// to another address, the start document anew or reloaded, a link or file dragged in from another
+// program, a secondary press, a window the page opens. Each refused navigation says so in one
+// line.
+TEST_F(WebViewBackendTest, TheWindowStaysTheApp) {
+  auto app = buildApp();
+  ASSERT_TRUE(app);
+  const std::string start = std::string(kAssetOrigin) + "/index.html";
+  bool closed = false;
+  const DWORD mainThread = GetCurrentThreadId();
+
+  std::thread driver([&] {
+    struct EndLoop {
+      const bool& closed;
+      DWORD mainThread;
+      ~EndLoop() {
+        if (!closed) PostThreadMessageW(mainThread, WM_QUIT, 9, 0);
+      }
+    } endLoop{closed, mainThread};
+
+    // The shell's own first navigation goes through the same handler, and is let through.
+    ASSERT_TRUE(fake().waitFor("document ", kPatience)) << "the start document was not opened";
+    const auto opened = fake().log();
+    EXPECT_LT(indexOf(opened, "listen navigations"), indexOf(opened, "navigate "));
+    EXPECT_LT(indexOf(opened, "setting external-drop 0"), indexOf(opened, "navigate "));
+    EXPECT_EQ(opened[indexOf(opened, "document ")], "document " + start);
+
+    struct Attempt {
+      const char* what;
+      std::string address;
+    };
+    const Attempt attempts[] = {
+        {"a form posted to a loopback server", "http://127.0.0.1:8080/submit"},
+        {"a link to another site", "https://example.com/"},
+        {"a file", "file:///C:/Users/me/page.html"},
+        {"the start document anew", start + "?again"},
+        {"a reload", start},
+    };
+    for (const auto& attempt : attempts) {
+      EXPECT_EQ(fake().pageNavigates(attempt.address, kPatience), std::optional<bool>(false))
+          << attempt.what;
+    }
+    EXPECT_EQ(fake().drop("https://example.com/dropped", kPatience), std::optional<bool>(false));
+    EXPECT_EQ(fake().drop("file:///C:/Users/me/dropped.html", kPatience),
+              std::optional<bool>(false));
+    EXPECT_EQ(fake().secondaryPress(kPatience), std::optional<bool>(false)) << "a menu showed";
+    EXPECT_EQ(fake().pageOpensWindow("https://example.com/", kPatience),
+              std::optional<bool>(false));
+
+    // The document is the app's, and it still works.
+    EXPECT_EQ(countOf(fake().log(), "document "), 1u);
+    EXPECT_EQ(pageRequest("window|minimize", kKey, std::string(kAssetOrigin), R"({"label":"main"})")
+                  .status,
+              200);
+    // Each refusal is one line naming the address (a burst is throttled to a few a second).
+    const auto lines = diagnostics();
+    const std::size_t refusals = countOf(lines, "navigation refused");
+    EXPECT_GE(refusals, 1u);
+    EXPECT_LE(refusals, std::size(attempts));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().rfind("navigation refused", 0), 0u) << lines.front();
+    EXPECT_NE(lines.front().find("http://127.0.0.1:8080/submit"), std::string::npos)
+        << lines.front();
+
+    closed = true;
+    PostMessageW(fake().parentWindow(), WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(app->run(), 0);
+  driver.join();
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(fake().liveObjects(), 0);
+  EXPECT_EQ(fake().handlersKeptAfterClose(), 0);
+  EXPECT_EQ(fake().wrongThreadCalls(), 0);
 }
 
 }  // namespace

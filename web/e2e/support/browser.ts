@@ -40,9 +40,12 @@ export async function startAssetServer(): Promise<AssetServer> {
 }
 
 function findChromium(): string {
-  const candidates = [process.env.CHROMIUM_PATH, ...(process.env.PATH ?? "").split(":").flatMap(
-    (dir) => ["chromium", "chromium-browser"].map((name) => path.join(dir, name)),
-  )];
+  const candidates = [
+    process.env.CHROMIUM_PATH,
+    ...(process.env.PATH ?? "")
+      .split(":")
+      .flatMap((dir) => ["chromium", "chromium-browser"].map((name) => path.join(dir, name))),
+  ];
   for (const candidate of candidates) {
     if (!candidate) continue;
     try {

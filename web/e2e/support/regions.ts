@@ -21,7 +21,9 @@ export function screenRegions(page: Page): Promise<Region[]> {
     if (bar) found.push(boxOf("title bar", bar));
     const status = document.querySelector(".ql-status");
     if (status) found.push(boxOf("status bar", status));
-    document.querySelectorAll(".ql-win:not(.ql-hidden)").forEach((frame, i) => found.push(boxOf(`frame ${i + 1}`, frame)));
+    document
+      .querySelectorAll(".ql-win:not(.ql-hidden)")
+      .forEach((frame, i) => found.push(boxOf(`frame ${i + 1}`, frame)));
     return found;
   });
 }

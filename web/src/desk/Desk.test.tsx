@@ -2,12 +2,7 @@ import { cleanup, render } from "@testing-library/react";
 import { StrictMode, type ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import {
-  advance,
-  installFakeResizeObserver,
-  observedCount,
-  resizeElement,
-} from "../test-support/fakeResizeObserver";
+import { advance, installFakeResizeObserver, observedCount, resizeElement } from "../test-support/fakeResizeObserver";
 import { Desk } from "./Desk";
 import type { FrameSpec, Layout, Rect } from "./types";
 
@@ -23,11 +18,18 @@ afterEach(() => {
 });
 
 // One slot "a" whose FrameSpec the test changes between renderings.
-function frameSpec(kind: string, key: string | undefined, text: string | null, rect: Rect | null = [0, 0, 100, 50]): FrameSpec {
+function frameSpec(
+  kind: string,
+  key: string | undefined,
+  text: string | null,
+  rect: Rect | null = [0, 0, 100, 50],
+): FrameSpec {
   return { kind, key, rect, node: text === null ? null : <p>{text}</p> };
 }
 
-const one = (a: FrameSpec): Layout => () => ({ a });
+const one =
+  (a: FrameSpec): Layout =>
+  () => ({ a });
 
 function mount(layout: Layout) {
   const view = render(<Desk layout={layout} />);
@@ -110,8 +112,10 @@ describe("Desk measurement and the still state", () => {
 });
 
 describe("Desk slots", () => {
-  const three = (order: string[], rects: Record<string, Rect | null>): Layout => () =>
-    Object.fromEntries(order.map((name) => [name, frameSpec(name, undefined, name, rects[name] ?? null)]));
+  const three =
+    (order: string[], rects: Record<string, Rect | null>): Layout =>
+    () =>
+      Object.fromEntries(order.map((name) => [name, frameSpec(name, undefined, name, rects[name] ?? null)]));
 
   it("keeps one element per slot across layout changes and reorders", () => {
     const { desk, frames, show } = mount(three(["x", "y", "z"], { x: [0, 0, 10, 10], y: [10, 0, 10, 10] }));
@@ -128,7 +132,10 @@ describe("Desk slots", () => {
   });
 
   it("removes the frame of a slot that leaves the layout, with its pending timer", () => {
-    const { desk, frames, show } = mount(() => ({ a: frameSpec("home", undefined, "A"), b: frameSpec("home", undefined, "B") }));
+    const { desk, frames, show } = mount(() => ({
+      a: frameSpec("home", undefined, "A"),
+      b: frameSpec("home", undefined, "B"),
+    }));
     resizeElement(desk, 300, 200);
     advance(100);
     show(() => ({ a: frameSpec("home", undefined, "A"), b: frameSpec("small", undefined, "B2") }));

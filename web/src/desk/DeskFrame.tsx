@@ -49,6 +49,7 @@ export function DeskFrame({ spec }: { spec: FrameSpec }) {
     return () => clearTimeout(timer);
     // `shown` is read as of this rendering on purpose: a change of it alone must not
     // start a new run.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [id, spec.node]);
 
   // Content of the identity on display is always the latest; this spares a stale

@@ -96,11 +96,7 @@ describe("MainView at start", () => {
     const { frames, rect, highlighted, frame } = mount("#inbox");
     expect(frames().map((_, index) => rect(index))).toEqual(PAGE);
     expect(highlighted()).toEqual(["Inbox"]);
-    expect(frames().map((element) => element.className)).toEqual([
-      "ql-win framed",
-      "ql-win framed",
-      "ql-win framed",
-    ]);
+    expect(frames().map((element) => element.className)).toEqual(["ql-win framed", "ql-win framed", "ql-win framed"]);
     expect(frame(2).querySelector(".page h1")!.textContent).toBe("Inbox");
   });
 
@@ -126,11 +122,7 @@ describe("MainView navigation", () => {
     expect(frame(0).querySelector(".ql-home")).not.toBeNull();
 
     advance(390);
-    expect(frames().map((element) => element.className)).toEqual([
-      "ql-win framed",
-      "ql-win framed",
-      "ql-win framed",
-    ]);
+    expect(frames().map((element) => element.className)).toEqual(["ql-win framed", "ql-win framed", "ql-win framed"]);
     expect(frame(0).querySelector(".ql-body")!.innerHTML).toBe(
       '<div class="ql-pad"><button class="ql-crumb">\u2190 Home</button>' +
         '<h1 class="ql-name">Mirzu</h1>' +
@@ -160,7 +152,8 @@ describe("MainView navigation", () => {
 
   it("marks the selected entry, and only that one, as the current page", () => {
     const { click, desk } = mount();
-    const current = () => [...desk.querySelectorAll("[aria-current]")].map((e) => `${e.textContent}=${e.getAttribute("aria-current")}`);
+    const current = () =>
+      [...desk.querySelectorAll("[aria-current]")].map((e) => `${e.textContent}=${e.getAttribute("aria-current")}`);
     expect(current()).toEqual([]);
     click("Inbox");
     expect(current()).toEqual(["Inbox=page"]);

@@ -20,12 +20,7 @@ export function homeLayout(homePane: ReactNode, tree: ReactNode): Layout {
   };
 }
 
-export function pageLayout(
-  section: string,
-  identityBox: ReactNode,
-  tree: ReactNode,
-  page: ReactNode,
-): Layout {
+export function pageLayout(section: string, identityBox: ReactNode, tree: ReactNode, page: ReactNode): Layout {
   return (width, height, gap) => ({
     id: { rect: [0, 0, BOX_WIDTH, BOX_HEIGHT], kind: "small", node: identityBox },
     nav: {

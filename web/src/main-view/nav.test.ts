@@ -47,7 +47,13 @@ describe("labelFor", () => {
   it("takes the first match across groups in order", () => {
     const groups: NavGroup[] = [
       { title: "A", items: [{ id: "x", label: "First" }] },
-      { title: "B", items: [{ id: "x", label: "Second" }, { id: "y", label: "Why" }] },
+      {
+        title: "B",
+        items: [
+          { id: "x", label: "Second" },
+          { id: "y", label: "Why" },
+        ],
+      },
     ];
     expect(labelFor("x", groups)).toBe("First");
     expect(labelFor("y", groups)).toBe("Why");

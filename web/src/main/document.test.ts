@@ -57,11 +57,17 @@ describe("the built document", () => {
     expect(Buffer.byteLength(html, "utf8")).toBe(741);
   });
 
-  it("applies only an exact stored \"dark\" and swallows storage errors", () => {
+  it('applies only an exact stored "dark" and swallows storage errors', () => {
     const script = /<script>(.*?)<\/script>/.exec(html)![1]!;
     const run = (getItem: () => string | null) => {
       const attributes: Record<string, string> = {};
-      const documentElement = { dataset: { set theme(value: string) { attributes["data-theme"] = value; } } };
+      const documentElement = {
+        dataset: {
+          set theme(value: string) {
+            attributes["data-theme"] = value;
+          },
+        },
+      };
       new Function("localStorage", "document", script)({ getItem }, { documentElement });
       return attributes["data-theme"];
     };

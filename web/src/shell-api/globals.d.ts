@@ -3,9 +3,7 @@
 declare global {
   var __mirzuShell: boolean | undefined;
   var __mirzuPage: { readonly windowLabel: string } | undefined;
-  var __mirzuBridge:
-    | { invoke(command: string, args?: Record<string, unknown>): Promise<unknown> }
-    | undefined;
+  var __mirzuBridge: { invoke(command: string, args?: Record<string, unknown>): Promise<unknown> } | undefined;
 }
 
 export {};

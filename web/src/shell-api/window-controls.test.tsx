@@ -83,9 +83,7 @@ describe("window controls", () => {
 
   it("sends each button's command through the bridge from the title bar", () => {
     const bridge = installBridge(async () => null);
-    const { getByLabelText } = render(
-      <AppFrame name="Mirzu" role={1} controls={controlsFor(true)} status={[]} />,
-    );
+    const { getByLabelText } = render(<AppFrame name="Mirzu" role={1} controls={controlsFor(true)} status={[]} />);
     fireEvent.click(getByLabelText("Minimize"));
     fireEvent.click(getByLabelText("Maximize"));
     fireEvent.click(getByLabelText("Maximize"));

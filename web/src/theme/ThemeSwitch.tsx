@@ -2,7 +2,8 @@
 export function ThemeSwitch({ onToggle }: { onToggle: () => void }) {
   return (
     <button className="ql-switch" onClick={() => onToggle()}>
-      Theme<span className="ql-knob" />
+      Theme
+      <span className="ql-knob" />
     </button>
   );
 }

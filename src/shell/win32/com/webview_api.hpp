@@ -127,6 +127,19 @@ struct ICoreWebView2AcceleratorKeyPressedEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;  // 8
 };
 
+// ICoreWebView2NavigationStartingEventArgs, release 1.0.622.22.
+struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
+  static constexpr GUID iid{
+      0x5b495469, 0xe119, 0x438a, {0x9b, 0x18, 0x76, 0x04, 0xf2, 0x5f, 0x2e, 0x49}};
+  // The address asked for, allocated with CoTaskMemAlloc.
+  virtual HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) = 0;     // 3
+  virtual HRESULT STDMETHODCALLTYPE slot4() = 0;                  // get_IsUserInitiated
+  virtual HRESULT STDMETHODCALLTYPE slot5() = 0;                  // get_IsRedirected
+  virtual HRESULT STDMETHODCALLTYPE slot6() = 0;                  // get_RequestHeaders
+  virtual HRESULT STDMETHODCALLTYPE slot7() = 0;                  // get_Cancel
+  virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;  // 8
+};
+
 // ICoreWebView2NavigationCompletedEventArgs, release 1.0.622.22.
 struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
   static constexpr GUID iid{
@@ -179,6 +192,13 @@ struct ICoreWebView2AcceleratorKeyPressedEventHandler : IUnknown {
       0xb29c7e28, 0xfa79, 0x41a8, {0x8e, 0x44, 0x65, 0x81, 0x1c, 0x76, 0xdc, 0xb2}};
   virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2Controller* sender,
                                            ICoreWebView2AcceleratorKeyPressedEventArgs* args) = 0;
+};
+
+struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
+  static constexpr GUID iid{
+      0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2NavigationStartingEventArgs* args) = 0;
 };
 
 struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
@@ -251,14 +271,18 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) = 0;  // 4
   virtual HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) = 0;    // 5
   virtual HRESULT STDMETHODCALLTYPE slot6() = 0;                  // NavigateToString
-  virtual HRESULT STDMETHODCALLTYPE slot7() = 0;                  // add_NavigationStarting
-  virtual HRESULT STDMETHODCALLTYPE slot8() = 0;                  // remove_NavigationStarting
-  virtual HRESULT STDMETHODCALLTYPE slot9() = 0;                  // add_ContentLoading
-  virtual HRESULT STDMETHODCALLTYPE slot10() = 0;                 // remove_ContentLoading
-  virtual HRESULT STDMETHODCALLTYPE slot11() = 0;                 // add_SourceChanged
-  virtual HRESULT STDMETHODCALLTYPE slot12() = 0;                 // remove_SourceChanged
-  virtual HRESULT STDMETHODCALLTYPE slot13() = 0;                 // add_HistoryChanged
-  virtual HRESULT STDMETHODCALLTYPE slot14() = 0;                 // remove_HistoryChanged
+
+  // The top document is about to move: the handler may cancel it.
+  virtual HRESULT STDMETHODCALLTYPE add_NavigationStarting(
+      ICoreWebView2NavigationStartingEventHandler* handler, EventToken* token) = 0;   // 7
+  virtual HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventToken token) = 0;  // 8
+
+  virtual HRESULT STDMETHODCALLTYPE slot9() = 0;   // add_ContentLoading
+  virtual HRESULT STDMETHODCALLTYPE slot10() = 0;  // remove_ContentLoading
+  virtual HRESULT STDMETHODCALLTYPE slot11() = 0;  // add_SourceChanged
+  virtual HRESULT STDMETHODCALLTYPE slot12() = 0;  // remove_SourceChanged
+  virtual HRESULT STDMETHODCALLTYPE slot13() = 0;  // add_HistoryChanged
+  virtual HRESULT STDMETHODCALLTYPE slot14() = 0;  // remove_HistoryChanged
   virtual HRESULT STDMETHODCALLTYPE add_NavigationCompleted(
       ICoreWebView2NavigationCompletedEventHandler* handler, EventToken* token) = 0;   // 15
   virtual HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken token) = 0;  // 16
@@ -424,6 +448,30 @@ struct ICoreWebView2Controller2 : ICoreWebView2Controller {
       0xc979903e, 0xd4ca, 0x4228, {0x92, 0xeb, 0x47, 0xee, 0x3f, 0xa9, 0x6e, 0xab}};
   virtual HRESULT STDMETHODCALLTYPE slot26() = 0;  // get_DefaultBackgroundColor
   virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(Color colour) = 0;  // 27
+};
+
+// ICoreWebView2Controller3, release 1.0.774.44: the rasterization scale and bounds mode, none of
+// them used; declared for the slots of the next one.
+struct ICoreWebView2Controller3 : ICoreWebView2Controller2 {
+  static constexpr GUID iid{
+      0xf9614724, 0x5d2b, 0x41dc, {0xae, 0xf7, 0x73, 0xd6, 0x2b, 0x51, 0x54, 0x3b}};
+  virtual HRESULT STDMETHODCALLTYPE slot28() = 0;  // get_RasterizationScale
+  virtual HRESULT STDMETHODCALLTYPE slot29() = 0;  // put_RasterizationScale
+  virtual HRESULT STDMETHODCALLTYPE slot30() = 0;  // get_ShouldDetectMonitorScaleChanges
+  virtual HRESULT STDMETHODCALLTYPE slot31() = 0;  // put_ShouldDetectMonitorScaleChanges
+  virtual HRESULT STDMETHODCALLTYPE slot32() = 0;  // add_RasterizationScaleChanged
+  virtual HRESULT STDMETHODCALLTYPE slot33() = 0;  // remove_RasterizationScaleChanged
+  virtual HRESULT STDMETHODCALLTYPE slot34() = 0;  // get_BoundsMode
+  virtual HRESULT STDMETHODCALLTYPE slot35() = 0;  // put_BoundsMode
+};
+
+// ICoreWebView2Controller4, release 1.0.1185.39: whether the control opens what is dropped on it
+// from another program.
+struct ICoreWebView2Controller4 : ICoreWebView2Controller3 {
+  static constexpr GUID iid{
+      0x97d418d5, 0xa426, 0x4e49, {0xa1, 0x51, 0xe1, 0xa1, 0x0f, 0x32, 0x7d, 0x9e}};
+  virtual HRESULT STDMETHODCALLTYPE slot36() = 0;                           // get_AllowExternalDrop
+  virtual HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) = 0;  // 37
 };
 
 // ICoreWebView2Environment, release 1.0.622.22.

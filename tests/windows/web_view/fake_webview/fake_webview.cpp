@@ -71,6 +71,8 @@ struct Handlers {
   ComPtr<IUnknown> handler;
 };
 
+class FakeCoreWebView;
+
 class State final : public FakeWebView {
  public:
   // --- FakeWebView ---
@@ -87,6 +89,7 @@ class State final : public FakeWebView {
     quirks_ = {};
     sourceKinds_ = true;
     pageLoad_ = PageLoad::Paints;
+    externalDrop_ = true;
   }
   void failEnvironment(HRESULT result) override { environmentFailure_ = result; }
   void failController(HRESULT result) override { controllerFailure_ = result; }
@@ -141,6 +144,12 @@ class State final : public FakeWebView {
   void loseProcess() override;
   void postMessage(const std::string& source, const std::string& json) override;
   std::optional<bool> pressKey(unsigned virtualKey, bool control, DWORD timeoutMs) override;
+  std::optional<bool> pageNavigates(const std::string& url, DWORD timeoutMs) override;
+  std::optional<bool> drop(const std::string& url, DWORD timeoutMs) override;
+  std::optional<bool> secondaryPress(DWORD timeoutMs) override;
+  std::optional<bool> pageOpensWindow(const std::string& url, DWORD timeoutMs) override;
+  // Runs `act` on the window's thread with the web view there is, and waits for its answer.
+  std::optional<bool> onWindowThread(std::function<bool(FakeCoreWebView&)> act, DWORD timeoutMs);
   std::vector<std::string> messagesToPage() const override {
     std::lock_guard lock(mutex_);
     return toPage_;
@@ -190,6 +199,8 @@ class State final : public FakeWebView {
 
   HRESULT environmentFailure_ = S_OK;
   HRESULT controllerFailure_ = S_OK;
+  // The controller's AllowExternalDrop, on unless the backend turned it off.
+  std::atomic<bool> externalDrop_{true};
   HWND parent_ = nullptr;
   std::wstring userDataFolder_;
   // Set while a web view exists; the drivers reach it through the window's thread only.
@@ -481,9 +492,9 @@ class FakeMessageArgs final : public Fake<ICoreWebView2WebMessageReceivedEventAr
   std::string json_;
 };
 
-class FakeNavigationArgs final : public Fake<ICoreWebView2NavigationCompletedEventArgs> {
+class FakeLoadedArgs final : public Fake<ICoreWebView2NavigationCompletedEventArgs> {
  public:
-  explicit FakeNavigationArgs(bool succeeded) : succeeded_(succeeded) {}
+  explicit FakeLoadedArgs(bool succeeded) : succeeded_(succeeded) {}
   HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* succeeded) override {
     state().checkThread();
     *succeeded = succeeded_ ? TRUE : FALSE;
@@ -495,6 +506,45 @@ class FakeNavigationArgs final : public Fake<ICoreWebView2NavigationCompletedEve
 };
 
 class FakeProcessArgs final : public Fake<ICoreWebView2ProcessFailedEventArgs> {};
+class FakeNavigationArgs final : public Fake<ICoreWebView2NavigationStartingEventArgs> {
+ public:
+  explicit FakeNavigationArgs(std::string uri) : uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
+    state().checkThread();
+    *uri = taskMemCopy(uri_);
+    return S_OK;
+  }
+  FAKE_SLOT(4)
+  FAKE_SLOT(5)
+  FAKE_SLOT(6)
+  FAKE_SLOT(7)
+  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) override {
+    state().checkThread();
+    cancelled_ = cancel != FALSE;
+    return S_OK;
+  }
+  bool cancelled() const { return cancelled_; }
+
+ private:
+  std::string uri_;
+  bool cancelled_ = false;
+};
+
+class FakeNewWindowArgs final : public Fake<ICoreWebView2NewWindowRequestedEventArgs> {
+ public:
+  FAKE_SLOT(3)
+  FAKE_SLOT(4)
+  FAKE_SLOT(5)
+  HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
+    state().checkThread();
+    handled_ = handled != FALSE;
+    return S_OK;
+  }
+  bool handled() const { return handled_; }
+
+ private:
+  bool handled_ = false;
+};
 
 class FakeSettings final
     : public Fake<ICoreWebView2Settings3, ICoreWebView2Settings2, ICoreWebView2Settings> {
@@ -517,6 +567,7 @@ class FakeSettings final
   }
   FAKE_SLOT(13)
   HRESULT STDMETHODCALLTYPE put_AreDefaultContextMenusEnabled(BOOL on) override {
+    contextMenus_ = on != FALSE;
     return set("context-menu", on);
   }
   FAKE_SLOT(15)
@@ -535,8 +586,11 @@ class FakeSettings final
   HRESULT STDMETHODCALLTYPE put_AreBrowserAcceleratorKeysEnabled(BOOL on) override {
     return set("browser-keys", on);
   }
+  // The control's default until the backend says otherwise.
+  bool contextMenus() const { return contextMenus_; }
 
  private:
+  bool contextMenus_ = true;
   HRESULT set(const char* name, BOOL on) {
     state().checkThread();
     state().record(std::string("setting ") + name + " " + (on ? "1" : "0"));
@@ -594,8 +648,9 @@ class FakeCoreWebView final : public Fake<ICoreWebView2_22, ICoreWebView2> {
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     state().checkThread();
     const std::string address = narrow(uri);
-    state().setDocument(address);
     state().record("navigate " + address);
+    // The control asks the handlers at once here; it would from the loop, a moment later.
+    if (!startNavigation(address)) return S_OK;
     const PageLoad load = state().pageLoad();
     if (load == PageLoad::Waits) return S_OK;
     // The page loads, from the loop; its first-frame script, where there is one, reports.
@@ -611,8 +666,13 @@ class FakeCoreWebView final : public Fake<ICoreWebView2_22, ICoreWebView2> {
     return S_OK;
   }
   FAKE_SLOT(6)
-  FAKE_SLOT(7)
-  FAKE_SLOT(8)
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(
+      ICoreWebView2NavigationStartingEventHandler* handler, EventToken* token) override {
+    return listen(navigations_, "navigations", handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventToken token) override {
+    return unlisten(navigations_, token);
+  }
   FAKE_SLOT(9)
   FAKE_SLOT(10)
   FAKE_SLOT(11)
@@ -621,10 +681,10 @@ class FakeCoreWebView final : public Fake<ICoreWebView2_22, ICoreWebView2> {
   FAKE_SLOT(14)
   HRESULT STDMETHODCALLTYPE add_NavigationCompleted(
       ICoreWebView2NavigationCompletedEventHandler* handler, EventToken* token) override {
-    return listen(navigations_, "navigations", handler, token);
+    return listen(loads_, "loads", handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventToken token) override {
-    return unlisten(navigations_, token);
+    return unlisten(loads_, token);
   }
   FAKE_SLOT(17)
   FAKE_SLOT(18)
@@ -828,18 +888,50 @@ class FakeCoreWebView final : public Fake<ICoreWebView2_22, ICoreWebView2> {
     for (auto entry : messages_.entries) entry.second->Invoke(this, args.get());
   }
   void navigationCompleted(bool succeeded) {
-    auto args = make<FakeNavigationArgs>(succeeded);
-    for (auto entry : navigations_.entries) entry.second->Invoke(this, args.get());
+    auto args = make<FakeLoadedArgs>(succeeded);
+    for (auto entry : loads_.entries) entry.second->Invoke(this, args.get());
   }
   void processFailed() {
     auto args = make<FakeProcessArgs>();
     for (auto entry : processes_.entries) entry.second->Invoke(this, args.get());
+  }
+  // A top-level navigation: the handlers may cancel it, else the document is `url`.
+  bool startNavigation(const std::string& url) {
+    auto args = make<FakeNavigationArgs>(url);
+    for (auto entry : navigations_.entries) entry.second->Invoke(this, args.get());
+    if (args->cancelled()) {
+      state().record("navigation cancelled " + url);
+      return false;
+    }
+    state().setDocument(url);
+    state().record("document " + url);
+    return true;
+  }
+  bool drop(const std::string& url) {
+    if (!state().externalDrop_) {
+      state().record("drop ignored");
+      return false;
+    }
+    return startNavigation(url);
+  }
+  bool secondaryPress() {
+    if (!settings_->contextMenus()) return false;
+    state().record("context menu shown");
+    return true;
+  }
+  bool opensWindow(const std::string& url) {
+    auto args = make<FakeNewWindowArgs>();
+    for (auto entry : newWindows_.entries) entry.second->Invoke(this, args.get());
+    if (args->handled()) return false;
+    state().record("window opened " + url);
+    return true;
   }
   void close() {
     resources_.dropAll();
     messages_.dropAll();
     newWindows_.dropAll();
     navigations_.dropAll();
+    loads_.dropAll();
     processes_.dropAll();
   }
 
@@ -848,14 +940,16 @@ class FakeCoreWebView final : public Fake<ICoreWebView2_22, ICoreWebView2> {
   HandlerList<ICoreWebView2WebResourceRequestedEventHandler> resources_;
   HandlerList<ICoreWebView2WebMessageReceivedEventHandler> messages_;
   HandlerList<ICoreWebView2NewWindowRequestedEventHandler> newWindows_;
-  HandlerList<ICoreWebView2NavigationCompletedEventHandler> navigations_;
+  HandlerList<ICoreWebView2NavigationCompletedEventHandler> loads_;
   HandlerList<ICoreWebView2ProcessFailedEventHandler> processes_;
+  HandlerList<ICoreWebView2NavigationStartingEventHandler> navigations_;
   std::vector<std::string> filters_;
   std::int64_t tokens_ = 0;
   int scripts_ = 0;
 };
 
-class FakeController final : public Fake<ICoreWebView2Controller2, ICoreWebView2Controller> {
+class FakeController final : public Fake<ICoreWebView2Controller4, ICoreWebView2Controller3,
+                                         ICoreWebView2Controller2, ICoreWebView2Controller> {
  public:
   FakeController() : webView_(make<FakeCoreWebView>()) {
     state().webView_ = webView_.get();
@@ -943,6 +1037,21 @@ class FakeController final : public Fake<ICoreWebView2Controller2, ICoreWebView2
     state().record("background " + std::to_string(colour.r) + "," + std::to_string(colour.g) + "," +
                    std::to_string(colour.b) + "," + std::to_string(colour.a));
     return state().settingResult("background");
+  }
+  FAKE_SLOT(28)
+  FAKE_SLOT(29)
+  FAKE_SLOT(30)
+  FAKE_SLOT(31)
+  FAKE_SLOT(32)
+  FAKE_SLOT(33)
+  FAKE_SLOT(34)
+  FAKE_SLOT(35)
+  FAKE_SLOT(36)
+  HRESULT STDMETHODCALLTYPE put_AllowExternalDrop(BOOL allow) override {
+    state().checkThread();
+    state().externalDrop_ = allow != FALSE;
+    state().record(std::string("setting external-drop ") + (allow ? "1" : "0"));
+    return state().settingResult("external-drop");
   }
 
   // A key pressed in the page, with or without Ctrl held; true when a handler took it.
@@ -1126,6 +1235,45 @@ void State::postMessage(const std::string& source, const std::string& json) {
   post([source, json] {
     if (state().webView_) state().webView_->message(source, json);
   });
+}
+
+std::optional<bool> State::onWindowThread(std::function<bool(FakeCoreWebView&)> act,
+                                          DWORD timeoutMs) {
+  struct Outcome {
+    bool done = false;
+    std::optional<bool> went;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  post([act = std::move(act), outcome] {
+    std::optional<bool> went;
+    if (state().webView_) went = act(*state().webView_);
+    {
+      std::lock_guard lock(state().mutex());
+      outcome->went = went;
+      outcome->done = true;
+    }
+    state().notify();
+  });
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return outcome->done; });
+  return outcome->done ? outcome->went : std::nullopt;
+}
+
+std::optional<bool> State::pageNavigates(const std::string& url, DWORD timeoutMs) {
+  return onWindowThread([url](FakeCoreWebView& view) { return view.startNavigation(url); },
+                        timeoutMs);
+}
+
+std::optional<bool> State::drop(const std::string& url, DWORD timeoutMs) {
+  return onWindowThread([url](FakeCoreWebView& view) { return view.drop(url); }, timeoutMs);
+}
+
+std::optional<bool> State::secondaryPress(DWORD timeoutMs) {
+  return onWindowThread([](FakeCoreWebView& view) { return view.secondaryPress(); }, timeoutMs);
+}
+
+std::optional<bool> State::pageOpensWindow(const std::string& url, DWORD timeoutMs) {
+  return onWindowThread([url](FakeCoreWebView& view) { return view.opensWindow(url); }, timeoutMs);
 }
 
 }  // namespace

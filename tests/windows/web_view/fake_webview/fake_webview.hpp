@@ -105,6 +105,19 @@ class FakeWebView {
   // What the backend posted to the page, in order.
   virtual std::vector<std::string> messagesToPage() const = 0;
 
+  // What the page or the user does that the control would act on by itself. Each returns whether
+  // the control went ahead, or nullopt when the window's thread did not run it in time.
+  // A top-level navigation the page starts (a link, a form, `location`): the backend's
+  // NavigationStarting handlers are asked, and unless one cancels it the document becomes `url`.
+  virtual std::optional<bool> pageNavigates(const std::string& url, DWORD timeoutMs) = 0;
+  // A link or file dragged from another program and dropped on the control: with external drops
+  // allowed (the control's default) the control opens it as a user's navigation.
+  virtual std::optional<bool> drop(const std::string& url, DWORD timeoutMs) = 0;
+  // A secondary press on the page: the control's own menu shows while its menus are on.
+  virtual std::optional<bool> secondaryPress(DWORD timeoutMs) = 0;
+  // A window the page opens: one opens unless a NewWindowRequested handler took the request.
+  virtual std::optional<bool> pageOpensWindow(const std::string& url, DWORD timeoutMs) = 0;
+
   // Fake objects alive now (every one the backend got is counted, and handlers given to the fake
   // are not).
   virtual int liveObjects() const = 0;
