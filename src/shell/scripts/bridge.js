@@ -87,10 +87,13 @@
     dispatchEvent(new CustomEventType(channelRequest, { __proto__: null, detail }));
   };
 
-  const read = (response, resolve, reject) => {
+  // A refusal of the host always says why. An answer without status text or body is the host's
+  // "no answer" where the page can read it (a request on the page's own origin): the request was
+  // not carried out, and it goes to the channel like a failed fetch.
+  const read = (response, resolve, reject, unanswered) => {
     apply(then, apply(responseText, response, []), [
       (text) => {
-        if (!apply(responseOk, response, [])) return reject(text);
+        if (!apply(responseOk, response, [])) return text === "" ? unanswered() : reject(text);
         try {
           resolve(text ? parse(text) : null);
         } catch (error) {
@@ -120,7 +123,10 @@
       };
       const init = { __proto__: null, method: "POST", headers, body };
       apply(then, apply(fetchRequest, self, [ipcOrigin + "/" + encode(commandText), init]), [
-        (response) => read(response, resolve, reject),
+        (response) =>
+          read(response, resolve, reject, () =>
+            viaChannel(commandText, body, requestId, resolve, reject),
+          ),
         // A failed fetch says nothing of whether the host carried the request out: the channel
         // asks again under the same id, and the host answers from its record if it did.
         () => viaChannel(commandText, body, requestId, resolve, reject),

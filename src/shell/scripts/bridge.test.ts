@@ -118,6 +118,31 @@ describe("invoke", () => {
     );
   });
 
+  it("takes a readable answer without a word as the host's no answer, and asks the channel", async () => {
+    // Where the IPC address is on the page's own origin (Windows), the host's "no answer" is a
+    // response the page can read: a status without any text.
+    answer = { status: 403, body: "" };
+    channel.postMessage.mockResolvedValueOnce(undefined);
+    await expect(window.__mirzuBridge.invoke("window|minimize", { label: "main" })).resolves.toBeNull();
+    expect(channel.postMessage).toHaveBeenCalledExactlyOnceWith({
+      cmd: "window|minimize",
+      key: KEY,
+      body: JSON.stringify({ label: "main" }),
+      document: window.location.href,
+      request: requestIdOf(fetchCalls[0]),
+    });
+    // A refusal that says why is the host's answer: the channel is not asked.
+    channel.postMessage.mockClear();
+    answer = { status: 403, body: "Command window|minimize not allowed by ACL" };
+    await expect(window.__mirzuBridge.invoke("window|minimize")).rejects.toBe(
+      "Command window|minimize not allowed by ACL",
+    );
+    // An empty success is an answer too.
+    answer = { status: 200, body: "" };
+    await expect(window.__mirzuBridge.invoke("window|minimize")).resolves.toBeNull();
+    expect(channel.postMessage).not.toHaveBeenCalled();
+  });
+
   it("gives every request an id of its own and the channel the id of the fetch it follows", async () => {
     await window.__mirzuBridge.invoke("window|minimize");
     await window.__mirzuBridge.invoke("window|minimize");

@@ -11,15 +11,22 @@
 // attribute, classes whose coming and going changes no pixel of it (a state that only switches
 // transitions on or off); a change of its class list that adds or drops nothing else is not a
 // change. The page says so, as only the page knows what its classes draw.
-// It runs in the shell's own script world, out of the page's reach. The report is a request on
-// the shell's own scheme that carries nothing; the shell acts on the first one only and answers
-// none.
+// On Linux it runs in the shell's own script world, out of the page's reach, and the report is a
+// request on the shell's own scheme. Where the system web view's channel is there instead
+// (Windows, which has no script world of the shell's own and serves no scheme of the host's), it
+// is a message on that channel, taken before any page script runs. Either carries nothing; the
+// shell acts on the first one only and answers none.
 (() => {
   // Only in a document of the app's own origins: a page of any other is not the app's.
   const appOrigins = __MIRZU_APP_ORIGINS__;
   if (!appOrigins.split(' ').includes(location.protocol + '//' + location.host)) return;
-  // The scheme is the shell's kFirstFrameScheme (src/shell/injected_scripts.hpp).
-  const report = () => window.fetch('mirzu-first-frame://report').catch(() => {});
+  // The scheme is the shell's kFirstFrameScheme (src/shell/injected_scripts.hpp); the message is
+  // the Windows backend's kFirstFrameMessage (src/shell/win32/first_frame.hpp).
+  const webview = window.chrome && window.chrome.webview;
+  const post = webview && webview.postMessage;
+  const report = post
+    ? () => Reflect.apply(post, webview, ['mirzu-first-frame'])
+    : () => window.fetch('mirzu-first-frame://report').catch(() => {});
   const nextFrame = window.requestAnimationFrame.bind(window);
   const animations = Document.prototype.getAnimations;
   const fonts = document.fonts;

@@ -67,6 +67,36 @@ describe("the first-frame report", { timeout: 120_000 }, () => {
   });
 });
 
+describe("the first-frame report where the system web view's channel is there", { timeout: 120_000 }, () => {
+  it("is one message carrying nothing, on the channel as it was before the page ran", async () => {
+    const sent: unknown[] = [];
+    const webview = {
+      postMessage(message: unknown) {
+        sent.push(message);
+        reports += 1;
+      },
+    };
+    const host = window as unknown as { chrome?: { webview?: unknown } };
+    const chrome = host.chrome;
+    host.chrome = { ...(chrome ?? {}), webview };
+    const fetches = vi.mocked(window.fetch).mock.calls.length;
+    try {
+      document.body.innerHTML = `<div id="plain">text</div>`;
+      const replaced = frameOfReport(() => {
+        // A page script that replaces the channel's method later reaches nothing.
+        webview.postMessage = () => {
+          throw new Error("the page's own postMessage");
+        };
+      });
+      expect(await replaced).toBe(4);
+      expect(sent).toEqual(["mirzu-first-frame"]);
+      expect(vi.mocked(window.fetch).mock.calls.length).toBe(fetches);
+    } finally {
+      host.chrome = chrome;
+    }
+  });
+});
+
 function desk(): HTMLElement {
   return document.getElementById("desk")!;
 }

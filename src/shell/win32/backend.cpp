@@ -84,7 +84,7 @@ std::expected<WindowId, Failure> Win32Backend::createWindow(const WindowPlan& pl
     windows_.erase(id);
     return std::unexpected(attached.error());
   }
-  window.show();
+  // The window shows once its page has painted (the web view's first-frame wait).
   return id;
 }
 

@@ -27,11 +27,11 @@ bool isOnOrigin(std::string_view url, std::string_view origin) {
 InterceptedRoute routeIntercepted(std::string_view method, std::string_view url,
                                   std::string_view assetOrigin, std::string_view ipcOrigin) {
   InterceptedRoute route;
-  if (isOnOrigin(url, assetOrigin)) {
-    route.kind = InterceptedRoute::Kind::Asset;
+  // The IPC address may lie under the asset origin: it is asked first.
+  if (!isOnOrigin(url, ipcOrigin)) {
+    if (isOnOrigin(url, assetOrigin)) route.kind = InterceptedRoute::Kind::Asset;
     return route;
   }
-  if (!isOnOrigin(url, ipcOrigin)) return route;
   route.kind = InterceptedRoute::Kind::NotServed;
   if (method == "OPTIONS") {
     route.kind = InterceptedRoute::Kind::Preflight;

@@ -102,8 +102,15 @@ class InterceptedIncoming final : public IncomingRequest {
     if (request_) {
       if (FAILED(request_->get_Content(body_.out()))) body_.reset();
       request_.reset();
+      // The bridge sends a body with every request ("null" at least). The control may hand an
+      // intercepted POST over without its body; carried out on what is left, the request would
+      // lose its arguments, so it is not taken at all and the bridge asks again over the channel.
+      if (!body_) {
+        done(std::nullopt);
+        return;
+      }
     }
-    if (!body_ || ended_) {
+    if (ended_) {
       done(std::string_view{});
       return;
     }
@@ -200,8 +207,8 @@ std::string forTopDocumentOnly(const std::string& script) {
 
 std::expected<std::unique_ptr<WebViewHost>, Failure> WebViewHost::create(
     const WebViewRuntime& runtime, HWND window, WindowId id, const WindowPlan& plan,
-    ShellEvents& events) {
-  std::unique_ptr<WebViewHost> host(new WebViewHost(window, id, events));
+    ShellEvents& events, std::function<void()> show) {
+  std::unique_ptr<WebViewHost> host(new WebViewHost(window, id, events, std::move(show)));
   auto made = host->setUp(runtime, plan);
   if (!made.has_value()) {
     host->close();
@@ -272,6 +279,16 @@ std::expected<void, Failure> WebViewHost::setUp(const WebViewRuntime& runtime,
   navigation_ = plan.navigation;
   if (auto listened = listen(); !listened.has_value()) return listened;
   if (auto added = addScripts(plan); !added.has_value()) return added;
+
+  // A window that is to be seen waits, hidden, for its page's first frame.
+  appOrigin_ = url::originTextOf(plan.startUrl);
+  if (config.visible) {
+    reveal_ = std::make_unique<FirstPaintReveal>(window_, [this](std::string_view early) {
+      if (!early.empty())
+        events_.diagnostic("window shown before its page drew: " + std::string(early));
+      show_();
+    });
+  }
 
   const std::wstring start = platform::toWide(plan.startUrl);
   result = webView_->Navigate(start.c_str());
@@ -353,10 +370,13 @@ std::expected<void, Failure> WebViewHost::listen() {
   HRESULT result = webView_->add_WebResourceRequested(onResource.get(), &resourceToken_);
   if (FAILED(result)) return stepFailed("the web view's requests could not be served", result);
   listening_ = true;
-  for (std::string_view origin : {kAssetOrigin, kIpcOrigin}) {
-    const std::wstring filter = platform::toWide(std::string(origin) + "/*");
-    result = webView_->AddWebResourceRequestedFilter(filter.c_str(), ResourceContext::All);
-    if (FAILED(result)) return stepFailed("the web view's requests could not be served", result);
+  // The asset origin, which holds the IPC address too; an IPC address elsewhere (the
+  // development flavour's) gets a filter of its own.
+  if (auto added = addFilter(platform::toWide(std::string(kAssetOrigin) + "/*")); !added)
+    return added;
+  if (!isOnOrigin(kIpcOrigin, kAssetOrigin)) {
+    if (auto added = addFilter(platform::toWide(std::string(kIpcOrigin) + "/*")); !added)
+      return added;
   }
 
   auto onMessage = makeHandler<ICoreWebView2WebMessageReceivedEventHandler>(
@@ -384,13 +404,44 @@ std::expected<void, Failure> WebViewHost::listen() {
   result = webView_->add_NavigationStarting(onNavigation.get(), &navigationToken_);
   if (FAILED(result)) return stepFailed("the web view's navigations could not be watched", result);
 
-  // A loaded document hears whether the window is maximized; its scripts listen by then.
-  auto onLoaded = makeHandler<ICoreWebView2NavigationCompletedEventHandler>(
-      [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs*) {
+  return followLoad();
+}
+
+std::expected<void, Failure> WebViewHost::addFilter(const std::wstring& filter) {
+  // Runtimes that know request sources are asked for all of them: the older call leaves out the
+  // requests of shared and service workers and of frames of another origin, which would go on
+  // to the network unanswered.
+  HRESULT result;
+  if (auto sourced = webView_.query<ICoreWebView2_22>()) {
+    result = sourced->AddWebResourceRequestedFilterWithRequestSourceKinds(
+        filter.c_str(), ResourceContext::All, RequestSourceKinds::All);
+  } else {
+    result = webView_->AddWebResourceRequestedFilter(filter.c_str(), ResourceContext::All);
+  }
+  if (FAILED(result)) return stepFailed("the web view's requests could not be served", result);
+  return {};
+}
+
+std::expected<void, Failure> WebViewHost::followLoad() {
+  // What the first-frame wait falls back on: the end of the top document's load, and a process
+  // of the control that ends.
+  auto onNavigation = makeHandler<ICoreWebView2NavigationCompletedEventHandler>(
+      [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+        BOOL succeeded = FALSE;
+        if (FAILED(args->get_IsSuccess(&succeeded))) succeeded = FALSE;
+        if (reveal_) reveal_->onNavigationCompleted(succeeded != FALSE);
+        // A loaded document hears whether the window is maximized; its scripts listen by then.
         tellWindowState();
         return S_OK;
       });
-  result = webView_->add_NavigationCompleted(onLoaded.get(), &loadedToken_);
+  HRESULT result = webView_->add_NavigationCompleted(onNavigation.get(), &loadedToken_);
+  if (FAILED(result)) return stepFailed("the web view's loads could not be followed", result);
+  auto onProcess = makeHandler<ICoreWebView2ProcessFailedEventHandler>(
+      [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*) {
+        if (reveal_) reveal_->onProcessFailed();
+        return S_OK;
+      });
+  result = webView_->add_ProcessFailed(onProcess.get(), &processToken_);
   if (FAILED(result)) return stepFailed("the web view's loads could not be followed", result);
   return {};
 }
@@ -426,9 +477,11 @@ void WebViewHost::tellWindowState() {
 
 std::expected<void, Failure> WebViewHost::addScripts(const WindowPlan& plan) {
   // The bridge, the fallback channel's end (this web view has no script world of the shell's own,
-  // so the relay guards itself), and the drag region.
-  const std::string* scripts[] = {&plan.bridgeScript, &plan.channelRelayScript,
-                                  &plan.dragRegionScript};
+  // so the relay guards itself), the drag region, and for a window that is to be seen the
+  // first-frame report.
+  std::vector<const std::string*> scripts = {&plan.bridgeScript, &plan.channelRelayScript,
+                                             &plan.dragRegionScript};
+  if (plan.config->visible) scripts.push_back(&plan.firstFrameScript);
   auto added = std::make_shared<std::vector<HRESULT>>();
   for (const std::string* script : scripts) {
     const std::wstring text = platform::toWide(forTopDocumentOnly(*script));
@@ -441,7 +494,7 @@ std::expected<void, Failure> WebViewHost::addScripts(const WindowPlan& plan) {
     if (FAILED(result)) return stepFailed("the shell's scripts could not be added", result);
   }
   // All must be in place before the first document is created.
-  if (!pumpUntil([&] { return added->size() == std::size(scripts); }))
+  if (!pumpUntil([&] { return added->size() == scripts.size(); }))
     return failed(FailureCode::LoopEnded,
                   "the message loop ended while the shell's scripts were being added");
   for (HRESULT result : *added)
@@ -463,6 +516,7 @@ std::string WebViewHost::documentAddress() const {
 }
 
 void WebViewHost::windowMessage(UINT message, WPARAM wParam, LPARAM) {
+  if (reveal_) reveal_->windowMessage(message, wParam);
   if (!controller_) return;
   switch (message) {
     case WM_SIZE:
@@ -493,6 +547,7 @@ void WebViewHost::windowMessage(UINT message, WPARAM wParam, LPARAM) {
 }
 
 void WebViewHost::close() {
+  reveal_.reset();
   closeControl();
   if (!runFolder_.empty()) {
     // The control's processes may still hold some of it for a moment: what is left, the system's
@@ -507,8 +562,9 @@ void WebViewHost::closeControl() {
     webView_->remove_WebResourceRequested(resourceToken_);
     webView_->remove_WebMessageReceived(messageToken_);
     webView_->remove_NewWindowRequested(newWindowToken_);
-    webView_->remove_NavigationStarting(navigationToken_);
     webView_->remove_NavigationCompleted(loadedToken_);
+    webView_->remove_ProcessFailed(processToken_);
+    webView_->remove_NavigationStarting(navigationToken_);
     listening_ = false;
   }
   if (controller_ && listeningForKeys_) controller_->remove_AcceleratorKeyPressed(keyToken_);
@@ -589,6 +645,12 @@ void WebViewHost::messageReceived(ICoreWebView2WebMessageReceivedEventArgs* args
   LPWSTR json = nullptr;
   LPWSTR source = nullptr;
   if (FAILED(args->get_WebMessageAsJson(&json)) || !json) return;
+  if (kFirstFrameMessage == json) {
+    CoTaskMemFree(json);
+    args->get_Source(&source);
+    firstFrameReported(takeString(source));
+    return;
+  }
   // Judged by its length before it is converted or parsed: one unit is at least one byte.
   const std::size_t units = wcslen(json);
   std::string message;
@@ -626,6 +688,12 @@ void WebViewHost::messageReceived(ICoreWebView2WebMessageReceivedEventArgs* args
                                                           std::move(body), documentAddress()));
 }
 
+void WebViewHost::firstFrameReported(const std::string& source) {
+  // The control hears messages of the top document alone; of those, the app's own count.
+  if (!reveal_ || url::originTextOf(source) != appOrigin_) return;
+  reveal_->onFirstFrame();
+}
+
 namespace {
 
 // What joins the main window: the web view, and the resize frame over it.
@@ -653,7 +721,8 @@ std::expected<void, Failure> attachWebView(MainWindow& window, const WindowPlan&
   if (FAILED(apartment))
     return failed(FailureCode::WebViewUnavailable,
                   "the main thread could not join a COM apartment: " + describeHresult(apartment));
-  auto host = WebViewHost::create(runtime, window.handle(), window.id(), plan, events);
+  auto host = WebViewHost::create(runtime, window.handle(), window.id(), plan, events,
+                                  [&window] { window.show(); });
   if (!host.has_value()) return std::unexpected(host.error());
   auto frame = ResizeFrame::create(window, plan.config->resizable);
   if (!frame.has_value()) return std::unexpected(frame.error());

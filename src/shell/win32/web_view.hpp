@@ -2,12 +2,14 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "shell/backend.hpp"
 #include "shell/win32/com/ptr.hpp"
 #include "shell/win32/com/webview_api.hpp"
+#include "shell/win32/first_frame.hpp"
 #include "shell/win32/main_window.hpp"
 #include "shell/win32/runtime_lookup.hpp"
 
@@ -20,12 +22,15 @@ class WebViewHost final : public WindowContent {
  public:
   // Makes the control for `window` from the installed `runtime`: the
   // environment on the profile folder, the controller, its settings, the request filters and the
-  // two scripts, then the first navigation. The window's thread pumps its messages meanwhile, as
-  // the control completes each step from the message loop. A failure says which step gave up.
+  // scripts, then the first navigation. The window's thread pumps its messages meanwhile, as
+  // the control completes each step from the message loop. A window that is to be visible is
+  // shown through `show` once its page has painted (see FirstPaintReveal). A failure says which
+  // step gave up.
   static std::expected<std::unique_ptr<WebViewHost>, Failure> create(const WebViewRuntime& runtime,
                                                                      HWND window, WindowId id,
                                                                      const WindowPlan& plan,
-                                                                     ShellEvents& events);
+                                                                     ShellEvents& events,
+                                                                     std::function<void()> show);
   ~WebViewHost() override;
   WebViewHost(const WebViewHost&) = delete;
   WebViewHost& operator=(const WebViewHost&) = delete;
@@ -39,12 +44,14 @@ class WebViewHost final : public WindowContent {
   void close();
 
  private:
-  WebViewHost(HWND window, WindowId id, ShellEvents& events)
-      : window_(window), id_(id), events_(events) {}
+  WebViewHost(HWND window, WindowId id, ShellEvents& events, std::function<void()> show)
+      : window_(window), id_(id), events_(events), show_(std::move(show)) {}
 
   std::expected<void, Failure> setUp(const WebViewRuntime& runtime, const WindowPlan& plan);
   std::expected<void, Failure> applySettings(const WindowPlan& plan);
   std::expected<void, Failure> listen();
+  std::expected<void, Failure> addFilter(const std::wstring& filter);
+  std::expected<void, Failure> followLoad();
   std::expected<void, Failure> listenForZoomKeys();
   std::expected<void, Failure> addScripts(const WindowPlan& plan);
   void closeControl();
@@ -57,6 +64,8 @@ class WebViewHost final : public WindowContent {
                    api::ICoreWebView2WebResourceRequest* request, std::string_view method,
                    std::string_view address);
   void messageReceived(api::ICoreWebView2WebMessageReceivedEventArgs* args);
+  // The first-frame script's message: it counts from the app's own top document alone.
+  void firstFrameReported(const std::string& source);
   void zoomKeyPressed(api::ICoreWebView2AcceleratorKeyPressedEventArgs* args);
   // Lets a top-level navigation go on when the lock allows it; cancels and reports any other.
   HRESULT navigationStarting(api::ICoreWebView2NavigationStartingEventArgs* args);
@@ -66,6 +75,10 @@ class WebViewHost final : public WindowContent {
   HWND window_;
   WindowId id_;
   ShellEvents& events_;
+  std::function<void()> show_;
+  // Waits for the page's first frame; only for a window that is to be visible.
+  std::unique_ptr<FirstPaintReveal> reveal_;
+  std::string appOrigin_;  // the origin of the window's start document
   ComPtr<api::ICoreWebView2Environment> environment_;
   ComPtr<api::ICoreWebView2Controller> controller_;
   ComPtr<api::ICoreWebView2> webView_;
@@ -75,6 +88,7 @@ class WebViewHost final : public WindowContent {
   api::EventToken keyToken_;
   api::EventToken navigationToken_;
   api::EventToken loadedToken_;
+  api::EventToken processToken_;
   NavigationLock navigation_;
   // The shell's own first navigation has been let through.
   bool started_ = false;

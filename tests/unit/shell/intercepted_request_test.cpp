@@ -32,13 +32,18 @@ TEST(RouteIntercepted, SortsRequestsByOriginAndMethod) {
       {"GET", ipc + "/window%7Cminimize", Kind::NotServed, ""},
       {"POST", ipc + "/", Kind::NotServed, ""},
       {"POST", ipc + "/bad%zz", Kind::NotServed, ""},
-      {"POST", ipc + "x/window%7Cclose", Kind::Elsewhere, ""},
   };
+  // (Where the IPC address lies under the asset origin, as on Windows, the page requests above
+  // show that it is asked first.)
   for (const auto& c : cases) {
     const auto route = routeIntercepted(c.method, c.url, kAssetOrigin, kIpcOrigin);
     EXPECT_EQ(route.kind, c.kind) << c.method << " " << c.url;
     EXPECT_EQ(route.command, c.command) << c.url;
   }
+  // An address that merely begins with the IPC address is not on it: an asset where the IPC
+  // address lies under the asset origin, another site where it does not.
+  const auto beside = routeIntercepted("POST", ipc + "x/window%7Cclose", kAssetOrigin, kIpcOrigin);
+  EXPECT_EQ(beside.kind, isOnOrigin(kIpcOrigin, kAssetOrigin) ? Kind::Asset : Kind::Elsewhere);
 }
 
 TEST(HeaderBlock, JoinsLinesAndKeepsEachHeaderOnItsOwnLine) {

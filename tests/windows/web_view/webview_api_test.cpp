@@ -82,6 +82,18 @@ TEST(WebViewApi, EveryCalledMethodSitsInItsPublishedSlot) {
        56},
       {"WebView::AddWebResourceRequestedFilter",
        slotOf(&ICoreWebView2::AddWebResourceRequestedFilter), 57},
+      {"WebView::add_NavigationCompleted", slotOf(&ICoreWebView2::add_NavigationCompleted), 15},
+      {"WebView::remove_NavigationCompleted", slotOf(&ICoreWebView2::remove_NavigationCompleted),
+       16},
+      {"WebView::add_ProcessFailed", slotOf(&ICoreWebView2::add_ProcessFailed), 25},
+      {"WebView::remove_ProcessFailed", slotOf(&ICoreWebView2::remove_ProcessFailed), 26},
+      {"WebView22::AddWebResourceRequestedFilterWithRequestSourceKinds",
+       slotOf(&ICoreWebView2_22::AddWebResourceRequestedFilterWithRequestSourceKinds), 123},
+      {"NavigationCompletedArgs::get_IsSuccess",
+       slotOf(&ICoreWebView2NavigationCompletedEventArgs::get_IsSuccess), 3},
+      {"navigation handler Invoke", slotOf(&ICoreWebView2NavigationCompletedEventHandler::Invoke),
+       3},
+      {"process handler Invoke", slotOf(&ICoreWebView2ProcessFailedEventHandler::Invoke), 3},
       {"Settings::put_IsScriptEnabled", slotOf(&ICoreWebView2Settings::put_IsScriptEnabled), 4},
       {"Settings::put_IsWebMessageEnabled", slotOf(&ICoreWebView2Settings::put_IsWebMessageEnabled),
        6},
@@ -221,6 +233,19 @@ constexpr PublishedParameters kPublishedParameters[] = {
      "ICoreWebView2WebResourceRequestedEventHandler* handler, EventToken* token"},
     {"ICoreWebView2", "remove_WebResourceRequested", "EventToken token"},
     {"ICoreWebView2", "AddWebResourceRequestedFilter", "LPCWSTR uri, ResourceContext context"},
+    {"ICoreWebView2", "add_NavigationCompleted",
+     "ICoreWebView2NavigationCompletedEventHandler* handler, EventToken* token"},
+    {"ICoreWebView2", "remove_NavigationCompleted", "EventToken token"},
+    {"ICoreWebView2", "add_ProcessFailed",
+     "ICoreWebView2ProcessFailedEventHandler* handler, EventToken* token"},
+    {"ICoreWebView2", "remove_ProcessFailed", "EventToken token"},
+    {"ICoreWebView2_22", "AddWebResourceRequestedFilterWithRequestSourceKinds",
+     "LPCWSTR uri, ResourceContext context, RequestSourceKinds kinds"},
+    {"ICoreWebView2NavigationCompletedEventArgs", "get_IsSuccess", "BOOL* succeeded"},
+    {"ICoreWebView2NavigationCompletedEventHandler", "Invoke",
+     "ICoreWebView2* sender, ICoreWebView2NavigationCompletedEventArgs* args"},
+    {"ICoreWebView2ProcessFailedEventHandler", "Invoke",
+     "ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args"},
     {"ICoreWebView2Settings", "put_IsScriptEnabled", "BOOL enabled"},
     {"ICoreWebView2Settings", "put_IsWebMessageEnabled", "BOOL enabled"},
     {"ICoreWebView2Settings", "put_IsStatusBarEnabled", "BOOL enabled"},
@@ -311,6 +336,12 @@ TEST(WebViewApi, InterfaceIdsReadAsPublished) {
       {ICoreWebView2Controller3::iid, L"{F9614724-5D2B-41DC-AEF7-73D62B51543B}"},
       {ICoreWebView2Controller4::iid, L"{97D418D5-A426-4E49-A151-E1A10F327D9E}"},
       {ICoreWebView2::iid, L"{76ECEACB-0462-4D94-AC83-423A6793775E}"},
+      {ICoreWebView2_22::iid, L"{DB75DFC7-A857-4632-A398-6969DDE26C0A}"},
+      {ICoreWebView2NavigationCompletedEventArgs::iid, L"{30D68B7D-20D9-4752-A9CA-EC8448FBB5C1}"},
+      {ICoreWebView2NavigationCompletedEventHandler::iid,
+       L"{D33A35BF-1C49-4F98-93AB-006E0533FE1C}"},
+      {ICoreWebView2ProcessFailedEventArgs::iid, L"{8155A9A4-1474-4A86-8CAE-151B0FA6B8CA}"},
+      {ICoreWebView2ProcessFailedEventHandler::iid, L"{79E0AEA4-990B-42D9-AA1D-0FCC2E5BC7F1}"},
       {ICoreWebView2Settings::iid, L"{E562E4F0-D7FA-43AC-8D71-C05150499F00}"},
       {ICoreWebView2Settings2::iid, L"{EE9A0F68-F46C-4E32-AC23-EF8CAC224D2A}"},
       {ICoreWebView2Settings3::iid, L"{FDB5AB74-AF33-4854-84F0-0A631DEB5EBA}"},
@@ -350,6 +381,12 @@ TEST(WebViewApi, ValueTypesHaveThePublishedLayout) {
   EXPECT_EQ(offsetof(Color, b), 3u);
   EXPECT_EQ(sizeof(EventToken), 8u);
   EXPECT_EQ(sizeof(ResourceContext), sizeof(int));
+  // The source kinds are flags of one 32-bit value; every kind at once is all bits set.
+  EXPECT_EQ(sizeof(RequestSourceKinds), 4u);
+  EXPECT_EQ(static_cast<unsigned>(RequestSourceKinds::Document), 1u);
+  EXPECT_EQ(static_cast<unsigned>(RequestSourceKinds::SharedWorker), 2u);
+  EXPECT_EQ(static_cast<unsigned>(RequestSourceKinds::ServiceWorker), 4u);
+  EXPECT_EQ(static_cast<unsigned>(RequestSourceKinds::All), 0xffffffffu);
 }
 
 }  // namespace

@@ -343,17 +343,19 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
     EXPECT_EQ(countOf(log, "navigate "), 1u);
     for (const std::string& before : std::vector<std::string>{
              "background 220,214,198,255", "script ready 1", "script ready 2", "script ready 3",
-             "listen resources", "filter " + local + "/* 0",
-             "filter " + std::string(kIpcOrigin) + "/* 0", "listen messages", "bounds 0,0,1100,700",
+             "script ready 4", "listen resources", "filter " + local + "/* 0 kinds ffffffff",
+             "listen messages", "listen loads", "listen processes", "bounds 0,0,1100,700",
              "setting dev-tools 0", "setting context-menu 0", "setting status-bar 0",
              "setting browser-keys 0", "setting zoom 0", "setting script 1"}) {
       EXPECT_LT(indexOf(log, before), navigation) << before;
     }
     EXPECT_EQ(countOf(log, "unexpected slot"), 0u);
+    // The IPC address lies on the asset origin, whose one filter covers it.
+    EXPECT_EQ(countOf(log, "filter "), 1u);
     // Zoom keys are not this window's: nothing listens for them.
     EXPECT_EQ(countOf(log, "listen keys"), 0u);
     const auto scripts = fake().scripts();
-    ASSERT_EQ(scripts.size(), 3u);
+    ASSERT_EQ(scripts.size(), 4u);
     for (const auto& script : scripts)
       EXPECT_EQ(script.rfind("if (window === window.top) {", 0), 0u);
     EXPECT_NE(scripts[0].find("__mirzuBridge"), std::string::npos);
@@ -361,6 +363,7 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
     EXPECT_NE(scripts[1].find("window.chrome.webview"), std::string::npos);
     EXPECT_NE(scripts[1].find(kKey), std::string::npos);
     EXPECT_NE(scripts[2].find("data-drag-region"), std::string::npos);
+    EXPECT_NE(scripts[3].find("mirzu-first-frame"), std::string::npos);
     // The bridge sends to this platform's IPC origin.
     EXPECT_NE(scripts[0].find("\"" + std::string(kIpcOrigin) + "\""), std::string::npos);
 
@@ -376,7 +379,7 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
     // Every asset, byte for byte as the asset service answers it, through a deferral.
     // The policy's connect-src names what this platform's bridge reaches and nothing else.
     const assets::ServeSettings serving{kAssetOrigin, expected.config.security.csp,
-                                        "http://ipc.localhost"};
+                                        "http://mirzu.localhost/.mirzu-ipc/"};
     ASSERT_EQ(expected.assets.table.entries.size(), 21u);
     for (const auto& asset : expected.assets.table.entries) {
       const std::string url = local + std::string(asset.key);
@@ -389,7 +392,8 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
       EXPECT_TRUE(got.body == std::string(want.body.begin(), want.body.end())) << url;
       if (asset.key == "/index.html") {
         EXPECT_NE(got.headers.find("Content-Security-Policy: "), std::string::npos);
-        EXPECT_NE(got.headers.find("; connect-src http://ipc.localhost;"), std::string::npos);
+        EXPECT_NE(got.headers.find("; connect-src http://mirzu.localhost/.mirzu-ipc/;"),
+                  std::string::npos);
         EXPECT_EQ(got.headers.find("ipc:"), std::string::npos);
       }
     }
@@ -427,7 +431,8 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
     EXPECT_EQ(oversized.status, 413);
     EXPECT_FALSE(IsIconic(window));
 
-    // The control's preflight for the bridge's POST.
+    // The control's preflight for the bridge's POST from a document of another origin than the
+    // IPC address's (the development flavour's).
     const FakeAnswer preflight = fake().request(
         FakeRequest{"OPTIONS", std::string(kIpcOrigin) + "/window%7Cminimize", {}, ""}, kPatience);
     EXPECT_EQ(preflight.status, kPreflightStatus);
@@ -443,7 +448,8 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
     ShowWindow(window, SW_RESTORE);
     EXPECT_TRUE(fake().waitFor("visible 1", kPatience)) << "the web view stayed hidden";
 
-    // The loaded page hears the window's state, and again at each change of it.
+    // The loaded page (the double ends its load by itself) hears the window's state, and again at
+    // each change of it.
     const auto lastScript = [&] {
       std::string last;
       for (const std::string& line : fake().log())
@@ -452,7 +458,6 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
     };
     const std::string notice =
         R"(execute window.dispatchEvent(new CustomEvent("mirzu:window-state",{detail:{maximized:)";
-    fake().completeNavigation();
     ASSERT_TRUE(fake().waitForCount("execute ", 1, kPatience)) << "no state after the load";
     EXPECT_EQ(lastScript(), notice + "false}}));");
 
@@ -529,10 +534,243 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
   app.reset();
 }
 
+// Runs the app with `drive` on a thread of its own once the first navigation has gone out, given
+// the window; the window is closed afterwards (or the loop told to end) whatever `drive` did.
+void runDriven(App& app, const std::function<void(HWND window)>& drive) {
+  const DWORD mainThread = GetCurrentThreadId();
+  std::thread driver([&] {
+    // A window that `drive` closed has ended the loop already.
+    struct EndLoop {
+      DWORD mainThread;
+      HWND window = nullptr;
+      ~EndLoop() {
+        if (window && IsWindow(window))
+          PostMessageW(window, WM_CLOSE, 0, 0);
+        else if (!window)
+          PostThreadMessageW(mainThread, WM_QUIT, 9, 0);
+      }
+    } endLoop{mainThread};
+    ASSERT_TRUE(fake().waitFor("navigate ", kPatience)) << "no navigation";
+    endLoop.window = fake().parentWindow();
+    drive(endLoop.window);
+  });
+  EXPECT_EQ(app.run(), 0);
+  driver.join();
+}
+
+TEST_F(WebViewBackendTest, RequestFiltersCoverEveryRequestSourceWhereTheRuntimeOffersIt) {
+  const std::string filter = "filter " + std::string(kAssetOrigin) + "/* 0";
+  struct Case {
+    bool offered;
+    const char* line;  // the one filter line
+  };
+  const std::string withKinds = filter + " kinds ffffffff";
+  const Case cases[] = {{true, withKinds.c_str()}, {false, filter.c_str()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offered ? "offered" : "older runtime");
+    fake().clear();
+    fake().offerSourceKinds(c.offered);
+    auto app = buildApp();
+    ASSERT_TRUE(app);
+    runDriven(*app, [&](HWND) {
+      const auto log = fake().log();
+      ASSERT_EQ(countOf(log, "filter "), 1u);
+      EXPECT_EQ(log[indexOf(log, "filter ")], c.line);
+      EXPECT_EQ(countOf(log, "unexpected slot"), 0u);
+      // Served through it all the same.
+      const FakeAnswer index = fake().request(
+          FakeRequest{"GET", std::string(kAssetOrigin) + "/index.html", {}, ""}, kPatience);
+      EXPECT_EQ(index.status, 200);
+    });
+    app.reset();
+    EXPECT_EQ(fake().liveObjects(), 0);
+  }
+}
+
+// A channel message through which the test knows that everything posted before it was handled.
+void roundTrip(const std::string& document, int id) {
+  const std::size_t before = fake().messagesToPage().size();
+  fake().postMessage(document, R"({"id":)" + std::to_string(id) +
+                                   R"(,"cmd":"window|internal_toggle_maximize","key":")" +
+                                   std::string(kKey) + R"(","args":null})");
+  ASSERT_TRUE(eventually([&] { return fake().messagesToPage().size() > before; }));
+}
+
+bool shownBeforeItsPageDrew(const std::vector<std::string>& lines) {
+  return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("window shown before its page drew") != std::string::npos;
+  });
+}
+
+TEST_F(WebViewBackendTest, TheWindowShowsOnlyOnceItsTopDocumentReportsItsFirstFrame) {
+  fake().setPageLoad(testing::PageLoad::Waits);
+  auto app = buildApp();
+  ASSERT_TRUE(app);
+  const std::string start = std::string(kAssetOrigin) + "/index.html";
+  runDriven(*app, [&](HWND window) {
+    ASSERT_NE(window, nullptr);
+    HWND frame = nullptr;
+    ASSERT_TRUE(eventually([&] { return (frame = FindWindowW(L"MirzuResizeFrame", nullptr)); }));
+    // Made, with its web view, but nothing of it on the screen.
+    EXPECT_FALSE(IsWindowVisible(window));
+    // A report from a document of another origin does not count.
+    fake().postMessage("https://example.com/", "\"mirzu-first-frame\"");
+    roundTrip(start, 1);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_FALSE(IsWindowVisible(frame));
+    // The app's own document reports: the window shows, and its resize frame with it.
+    fake().postMessage(start, "\"mirzu-first-frame\"");
+    EXPECT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }));
+    EXPECT_TRUE(eventually([&] { return IsWindowVisible(frame) != FALSE; }));
+    // Only the first report counts; a second changes nothing.
+    fake().postMessage(start, "\"mirzu-first-frame\"");
+    roundTrip(start, 2);
+    EXPECT_TRUE(IsWindowVisible(window));
+  });
+  EXPECT_FALSE(shownBeforeItsPageDrew(diagnostics()));
+  app.reset();
+  EXPECT_EQ(fake().liveObjects(), 0);
+}
+
+TEST_F(WebViewBackendTest, WithoutTheReportTheWindowShowsOnTheFallbacksWithADiagnosticLine) {
+  struct Case {
+    const char* name;
+    testing::PageLoad load;
+    std::function<void()> event;  // what the page does; nothing: it stays silent
+    const char* why;
+  };
+  const Case cases[] = {
+      {"failed load", testing::PageLoad::Waits, [] { fake().completeNavigation(false); },
+       "the page failed to load"},
+      {"lost process", testing::PageLoad::Waits, [] { fake().loseProcess(); },
+       "a process of the web view ended"},
+      {"loaded without report", testing::PageLoad::LoadsSilently, nullptr,
+       "no first frame 2 s after the page loaded"},
+      {"never loaded", testing::PageLoad::Waits, nullptr,
+       "no first frame 10 s after the window was made"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake().clear();
+    fake().setPageLoad(c.load);
+    {
+      std::lock_guard hold(diagnosticsLock_);
+      diagnostics_.clear();
+    }
+    auto app = buildApp();
+    ASSERT_TRUE(app);
+    runDriven(*app, [&](HWND window) {
+      ASSERT_NE(window, nullptr);
+      if (c.event) {
+        roundTrip(std::string(kAssetOrigin) + "/index.html", 1);
+        EXPECT_FALSE(IsWindowVisible(window));
+        c.event();
+      }
+      EXPECT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }));
+    });
+    const auto lines = diagnostics();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line == std::string("window shown before its page drew: ") + c.why;
+    })) << c.why;
+    app.reset();
+    EXPECT_EQ(fake().liveObjects(), 0);
+  }
+}
+
+// What the bridge does with one request: its fetch, and where that brings no answer of the
+// host's (the fetch fails, or the host's "no answer": a refusal without a word), the channel
+// under the same request id. Which route answered is `route`.
+struct BridgeOutcome {
+  bool settled = false;
+  bool ok = false;
+  std::string route;
+};
+
+BridgeOutcome invokeLikeTheBridge(const std::string& command, const std::string& args,
+                                  const std::string& requestId, int messageId) {
+  FakeRequest request;
+  request.method = "POST";
+  request.url = std::string(kIpcOrigin) + "/" + encodeCommand(command);
+  request.headers = {{"Content-Type", "application/json"},
+                     {std::string(kKeyHeader), kKey},
+                     {std::string(kRequestIdHeader), requestId}};
+  request.body = args;
+  const FakeAnswer answer = fake().fetch(request, kPatience);
+  BridgeOutcome outcome;
+  if (answer.kind == FakeAnswer::Kind::Hung) return outcome;
+  if (answer.kind == FakeAnswer::Kind::Response &&
+      (answer.status / 100 == 2 || !answer.body.empty())) {
+    outcome.settled = true;
+    outcome.ok = answer.status / 100 == 2;
+    outcome.route = "ipc";
+    return outcome;
+  }
+  const std::size_t before = fake().messagesToPage().size();
+  fake().postMessage(std::string(kAssetOrigin) + "/index.html",
+                     R"({"id":)" + std::to_string(messageId) + R"(,"cmd":")" + command +
+                         R"(","key":")" + kKey + R"(","args":)" + args + R"(,"request":")" +
+                         requestId + R"("})");
+  if (!eventually([&] { return fake().messagesToPage().size() > before; })) return outcome;
+  const std::string reply = fake().messagesToPage().back();
+  outcome.settled = true;
+  outcome.ok = reply.find(R"("ok":true)") != std::string::npos;
+  outcome.route = "channel";
+  return outcome;
+}
+
+TEST_F(WebViewBackendTest, TheFourOperationsWorkWhateverTheRuntimeLeavesOutOfTheBridgesRequests) {
+  for (int bits = 0; bits < 8; ++bits) {
+    testing::FetchQuirks quirks;
+    quirks.originLeftOut = (bits & 1) != 0;
+    quirks.bodyLeftOut = (bits & 2) != 0;
+    quirks.preflightHangs = (bits & 4) != 0;
+    const std::string name = std::string(quirks.originLeftOut ? "no Origin" : "Origin") + ", " +
+                             (quirks.bodyLeftOut ? "no body" : "body") + ", " +
+                             (quirks.preflightHangs ? "preflight hangs" : "preflight answered");
+    SCOPED_TRACE(name);
+    fake().clear();
+    fake().setQuirks(quirks);
+    auto app = buildApp();
+    ASSERT_TRUE(app);
+    bool closed = false;
+    runDriven(*app, [&](HWND window) {
+      ASSERT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; }));
+      const std::string label = R"({"label":"main"})";
+      // Carried out by the IPC route where the request came whole; by the channel otherwise.
+      const std::string route = quirks.originLeftOut || quirks.bodyLeftOut ? "channel" : "ipc";
+      int message = 0;
+      const auto invoke = [&](const std::string& command, const std::string& args) {
+        ++message;
+        const BridgeOutcome outcome = invokeLikeTheBridge(
+            command, args, "t." + std::to_string(bits) + "-" + std::to_string(message), message);
+        EXPECT_TRUE(outcome.settled) << command;
+        EXPECT_TRUE(outcome.ok) << command;
+        EXPECT_EQ(outcome.route, route) << command;
+      };
+      invoke("window|minimize", label);
+      EXPECT_TRUE(eventually([&] { return IsIconic(window) != FALSE; })) << "not minimized";
+      ShowWindow(window, SW_RESTORE);
+      invoke("window|toggle_maximize", label);
+      EXPECT_TRUE(eventually([&] { return IsZoomed(window) != FALSE; })) << "not maximized";
+      invoke("window|toggle_maximize", label);
+      EXPECT_TRUE(eventually([&] { return IsZoomed(window) == FALSE; })) << "still maximized";
+      invoke("window|start_dragging", "null");
+      EXPECT_EQ(countOf(fake().log(), "preflight"), 0u) << "the bridge's requests went elsewhere";
+      invoke("window|close", label);
+      closed = eventually([&] { return IsWindow(window) == FALSE; });
+      EXPECT_TRUE(closed) << "not closed";
+    });
+    EXPECT_TRUE(closed);
+    app.reset();
+    EXPECT_EQ(fake().liveObjects(), 0);
+  }
+}
+
 // Whatever the page or the user does to leave the app's document, the window keeps it, as the
 // double's control would otherwise act: a link, a form posted to a loopback server or `location`
 // to another address, the start document anew or reloaded, a link or file dragged in from another
-// program, a secondary press, a window the page opens. Each refused navigation says so in one line.
+// program, a secondary press, a window the page opens. Each refused navigation says so in one
+// line.
 TEST_F(WebViewBackendTest, TheWindowStaysTheApp) {
   auto app = buildApp();
   ASSERT_TRUE(app);

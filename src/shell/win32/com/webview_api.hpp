@@ -31,6 +31,14 @@ struct Color {
 
 // COREWEBVIEW2_WEB_RESOURCE_CONTEXT
 enum class ResourceContext : int { All = 0 };
+// COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS: a set of flags; All is every kind there is or
+// will be (documents with their frames and dedicated workers, shared workers, service workers).
+enum class RequestSourceKinds : unsigned {
+  Document = 0x1,
+  SharedWorker = 0x2,
+  ServiceWorker = 0x4,
+  All = 0xffffffff,
+};
 // COREWEBVIEW2_MOVE_FOCUS_REASON
 enum class MoveFocusReason : int { Programmatic = 0 };
 
@@ -132,6 +140,20 @@ struct ICoreWebView2NavigationStartingEventArgs : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE put_Cancel(BOOL cancel) = 0;  // 8
 };
 
+// ICoreWebView2NavigationCompletedEventArgs, release 1.0.622.22.
+struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {
+  static constexpr GUID iid{
+      0x30d68b7d, 0x20d9, 0x4752, {0xa9, 0xca, 0xec, 0x84, 0x48, 0xfb, 0xb5, 0xc1}};
+  virtual HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* succeeded) = 0;  // 3
+};
+
+// ICoreWebView2ProcessFailedEventArgs, release 1.0.622.22. Whichever process failed, the page
+// may never report its frame; its kind is not asked for.
+struct ICoreWebView2ProcessFailedEventArgs : IUnknown {
+  static constexpr GUID iid{
+      0x8155a9a4, 0x1474, 0x4a86, {0x8c, 0xae, 0x15, 0x1b, 0x0f, 0xa6, 0xb8, 0xca}};
+};
+
 // The completion and event handlers, each one Invoke after IUnknown; all release 1.0.622.22.
 struct ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler : IUnknown {
   static constexpr GUID iid{
@@ -179,9 +201,6 @@ struct ICoreWebView2NavigationStartingEventHandler : IUnknown {
                                            ICoreWebView2NavigationStartingEventArgs* args) = 0;
 };
 
-// Only the sender counts; the arguments are not read.
-struct ICoreWebView2NavigationCompletedEventArgs : IUnknown {};
-
 struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
   static constexpr GUID iid{
       0xd33a35bf, 0x1c49, 0x4f98, {0x93, 0xab, 0x00, 0x6e, 0x05, 0x33, 0xfe, 0x1c}};
@@ -191,6 +210,13 @@ struct ICoreWebView2NavigationCompletedEventHandler : IUnknown {
 
 // Never implemented here: scripts are run without waiting for their result.
 struct ICoreWebView2ExecuteScriptCompletedHandler : IUnknown {};
+
+struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
+  static constexpr GUID iid{
+      0x79e0aea4, 0x990b, 0x42d9, {0xaa, 0x1d, 0x0f, 0xcc, 0x2e, 0x5b, 0xc7, 0xf1}};
+  virtual HRESULT STDMETHODCALLTYPE Invoke(ICoreWebView2* sender,
+                                           ICoreWebView2ProcessFailedEventArgs* args) = 0;
+};
 
 struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
   static constexpr GUID iid{
@@ -271,8 +297,9 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE slot22() = 0;  // remove_ScriptDialogOpening
   virtual HRESULT STDMETHODCALLTYPE slot23() = 0;  // add_PermissionRequested
   virtual HRESULT STDMETHODCALLTYPE slot24() = 0;  // remove_PermissionRequested
-  virtual HRESULT STDMETHODCALLTYPE slot25() = 0;  // add_ProcessFailed
-  virtual HRESULT STDMETHODCALLTYPE slot26() = 0;  // remove_ProcessFailed
+  virtual HRESULT STDMETHODCALLTYPE
+  add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler, EventToken* token) = 0;  // 25
+  virtual HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) = 0;               // 26
   virtual HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) = 0;  // 27
@@ -313,6 +340,81 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE
   AddWebResourceRequestedFilter(LPCWSTR uri,
                                 ResourceContext context) = 0;  // 57
+};
+
+// ICoreWebView2_22, release 1.0.2365.46: request filters that also cover the requests of shared
+// and service workers and of frames of another origin, which the older filter leaves out. Its
+// chain (ICoreWebView2_2 to _21) adds slots 58 to 122, none of which is called.
+struct ICoreWebView2_22 : ICoreWebView2 {
+  static constexpr GUID iid{
+      0xdb75dfc7, 0xa857, 0x4632, {0xa3, 0x98, 0x69, 0x69, 0xdd, 0xe2, 0x6c, 0x0a}};
+  virtual HRESULT STDMETHODCALLTYPE slot58() = 0;   // RemoveWebResourceRequestedFilter
+  virtual HRESULT STDMETHODCALLTYPE slot59() = 0;   // add_WindowCloseRequested
+  virtual HRESULT STDMETHODCALLTYPE slot60() = 0;   // remove_WindowCloseRequested
+  virtual HRESULT STDMETHODCALLTYPE slot61() = 0;   // add_WebResourceResponseReceived
+  virtual HRESULT STDMETHODCALLTYPE slot62() = 0;   // remove_WebResourceResponseReceived
+  virtual HRESULT STDMETHODCALLTYPE slot63() = 0;   // NavigateWithWebResourceRequest
+  virtual HRESULT STDMETHODCALLTYPE slot64() = 0;   // add_DOMContentLoaded
+  virtual HRESULT STDMETHODCALLTYPE slot65() = 0;   // remove_DOMContentLoaded
+  virtual HRESULT STDMETHODCALLTYPE slot66() = 0;   // get_CookieManager
+  virtual HRESULT STDMETHODCALLTYPE slot67() = 0;   // get_Environment
+  virtual HRESULT STDMETHODCALLTYPE slot68() = 0;   // TrySuspend
+  virtual HRESULT STDMETHODCALLTYPE slot69() = 0;   // Resume
+  virtual HRESULT STDMETHODCALLTYPE slot70() = 0;   // get_IsSuspended
+  virtual HRESULT STDMETHODCALLTYPE slot71() = 0;   // SetVirtualHostNameToFolderMapping
+  virtual HRESULT STDMETHODCALLTYPE slot72() = 0;   // ClearVirtualHostNameToFolderMapping
+  virtual HRESULT STDMETHODCALLTYPE slot73() = 0;   // add_FrameCreated
+  virtual HRESULT STDMETHODCALLTYPE slot74() = 0;   // remove_FrameCreated
+  virtual HRESULT STDMETHODCALLTYPE slot75() = 0;   // add_DownloadStarting
+  virtual HRESULT STDMETHODCALLTYPE slot76() = 0;   // remove_DownloadStarting
+  virtual HRESULT STDMETHODCALLTYPE slot77() = 0;   // add_ClientCertificateRequested
+  virtual HRESULT STDMETHODCALLTYPE slot78() = 0;   // remove_ClientCertificateRequested
+  virtual HRESULT STDMETHODCALLTYPE slot79() = 0;   // OpenTaskManagerWindow
+  virtual HRESULT STDMETHODCALLTYPE slot80() = 0;   // PrintToPdf
+  virtual HRESULT STDMETHODCALLTYPE slot81() = 0;   // add_IsMutedChanged
+  virtual HRESULT STDMETHODCALLTYPE slot82() = 0;   // remove_IsMutedChanged
+  virtual HRESULT STDMETHODCALLTYPE slot83() = 0;   // get_IsMuted
+  virtual HRESULT STDMETHODCALLTYPE slot84() = 0;   // put_IsMuted
+  virtual HRESULT STDMETHODCALLTYPE slot85() = 0;   // add_IsDocumentPlayingAudioChanged
+  virtual HRESULT STDMETHODCALLTYPE slot86() = 0;   // remove_IsDocumentPlayingAudioChanged
+  virtual HRESULT STDMETHODCALLTYPE slot87() = 0;   // get_IsDocumentPlayingAudio
+  virtual HRESULT STDMETHODCALLTYPE slot88() = 0;   // add_IsDefaultDownloadDialogOpenChanged
+  virtual HRESULT STDMETHODCALLTYPE slot89() = 0;   // remove_IsDefaultDownloadDialogOpenChanged
+  virtual HRESULT STDMETHODCALLTYPE slot90() = 0;   // get_IsDefaultDownloadDialogOpen
+  virtual HRESULT STDMETHODCALLTYPE slot91() = 0;   // OpenDefaultDownloadDialog
+  virtual HRESULT STDMETHODCALLTYPE slot92() = 0;   // CloseDefaultDownloadDialog
+  virtual HRESULT STDMETHODCALLTYPE slot93() = 0;   // get_DefaultDownloadDialogCornerAlignment
+  virtual HRESULT STDMETHODCALLTYPE slot94() = 0;   // put_DefaultDownloadDialogCornerAlignment
+  virtual HRESULT STDMETHODCALLTYPE slot95() = 0;   // get_DefaultDownloadDialogMargin
+  virtual HRESULT STDMETHODCALLTYPE slot96() = 0;   // put_DefaultDownloadDialogMargin
+  virtual HRESULT STDMETHODCALLTYPE slot97() = 0;   // add_BasicAuthenticationRequested
+  virtual HRESULT STDMETHODCALLTYPE slot98() = 0;   // remove_BasicAuthenticationRequested
+  virtual HRESULT STDMETHODCALLTYPE slot99() = 0;   // CallDevToolsProtocolMethodForSession
+  virtual HRESULT STDMETHODCALLTYPE slot100() = 0;  // add_ContextMenuRequested
+  virtual HRESULT STDMETHODCALLTYPE slot101() = 0;  // remove_ContextMenuRequested
+  virtual HRESULT STDMETHODCALLTYPE slot102() = 0;  // add_StatusBarTextChanged
+  virtual HRESULT STDMETHODCALLTYPE slot103() = 0;  // remove_StatusBarTextChanged
+  virtual HRESULT STDMETHODCALLTYPE slot104() = 0;  // get_StatusBarText
+  virtual HRESULT STDMETHODCALLTYPE slot105() = 0;  // get_Profile
+  virtual HRESULT STDMETHODCALLTYPE slot106() = 0;  // add_ServerCertificateErrorDetected
+  virtual HRESULT STDMETHODCALLTYPE slot107() = 0;  // remove_ServerCertificateErrorDetected
+  virtual HRESULT STDMETHODCALLTYPE slot108() = 0;  // ClearServerCertificateErrorActions
+  virtual HRESULT STDMETHODCALLTYPE slot109() = 0;  // add_FaviconChanged
+  virtual HRESULT STDMETHODCALLTYPE slot110() = 0;  // remove_FaviconChanged
+  virtual HRESULT STDMETHODCALLTYPE slot111() = 0;  // get_FaviconUri
+  virtual HRESULT STDMETHODCALLTYPE slot112() = 0;  // GetFavicon
+  virtual HRESULT STDMETHODCALLTYPE slot113() = 0;  // Print
+  virtual HRESULT STDMETHODCALLTYPE slot114() = 0;  // ShowPrintUI
+  virtual HRESULT STDMETHODCALLTYPE slot115() = 0;  // PrintToPdfStream
+  virtual HRESULT STDMETHODCALLTYPE slot116() = 0;  // PostSharedBufferToScript
+  virtual HRESULT STDMETHODCALLTYPE slot117() = 0;  // add_LaunchingExternalUriScheme
+  virtual HRESULT STDMETHODCALLTYPE slot118() = 0;  // remove_LaunchingExternalUriScheme
+  virtual HRESULT STDMETHODCALLTYPE slot119() = 0;  // get_MemoryUsageTargetLevel
+  virtual HRESULT STDMETHODCALLTYPE slot120() = 0;  // put_MemoryUsageTargetLevel
+  virtual HRESULT STDMETHODCALLTYPE slot121() = 0;  // get_FrameId
+  virtual HRESULT STDMETHODCALLTYPE slot122() = 0;  // ExecuteScriptWithResult
+  virtual HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, ResourceContext context, RequestSourceKinds kinds) = 0;  // 123
 };
 
 // ICoreWebView2Controller, release 1.0.622.22.

@@ -87,6 +87,9 @@ class State final : public FakeWebView {
     settingFailures_.clear();
     rasterizationScale_ = 1.0;
     parent_ = nullptr;
+    quirks_ = {};
+    sourceKinds_ = true;
+    pageLoad_ = PageLoad::Paints;
     externalDrop_ = true;
   }
   void failEnvironment(HRESULT result) override { environmentFailure_ = result; }
@@ -130,6 +133,17 @@ class State final : public FakeWebView {
     document_ = url;
   }
   FakeAnswer request(const FakeRequest& request, DWORD timeoutMs) override;
+  FakeAnswer fetch(FakeRequest request, DWORD timeoutMs) override;
+  void setQuirks(FetchQuirks quirks) override {
+    std::lock_guard lock(mutex_);
+    quirks_ = quirks;
+  }
+  void offerSourceKinds(bool offered) override { sourceKinds_ = offered; }
+  bool sourceKindsOffered() const { return sourceKinds_; }
+  void setPageLoad(PageLoad load) override { pageLoad_ = load; }
+  PageLoad pageLoad() const { return pageLoad_; }
+  void completeNavigation(bool succeeded) override;
+  void loseProcess() override;
   void postMessage(const std::string& source, const std::string& json) override;
   std::optional<bool> pressKey(unsigned virtualKey, bool control, DWORD timeoutMs) override;
   std::optional<bool> pageNavigates(const std::string& url, DWORD timeoutMs) override;
@@ -138,7 +152,6 @@ class State final : public FakeWebView {
   std::optional<bool> pageOpensWindow(const std::string& url, DWORD timeoutMs) override;
   // Runs `act` on the window's thread with the web view there is, and waits for its answer.
   std::optional<bool> onWindowThread(std::function<bool(FakeCoreWebView&)> act, DWORD timeoutMs);
-  void completeNavigation() override;
   std::vector<std::string> messagesToPage() const override {
     std::lock_guard lock(mutex_);
     return toPage_;
@@ -206,6 +219,9 @@ class State final : public FakeWebView {
   std::vector<std::string> toPage_;
   std::string document_;
   std::vector<std::pair<std::string, HRESULT>> settingFailures_;
+  FetchQuirks quirks_;
+  std::atomic<bool> sourceKinds_{true};
+  std::atomic<PageLoad> pageLoad_{PageLoad::Paints};
   std::atomic<int> live_{0};
   std::atomic<int> wrongThread_{0};
   std::atomic<int> keptHandlers_{0};
@@ -371,8 +387,8 @@ class FakeResourceRequest final : public Fake<ICoreWebView2WebResourceRequest> {
   HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override {
     state().checkThread();
     state().record("read body");
-    // Like the control: no stream for a request without a body.
-    *content = request_.body.empty()
+    // Like the control: no stream for a request without a body, nor for one it left out.
+    *content = request_.body.empty() || request_.contentLeftOut
                    ? nullptr
                    : SHCreateMemStream(reinterpret_cast<const BYTE*>(request_.body.data()),
                                        static_cast<UINT>(request_.body.size()));
@@ -479,6 +495,20 @@ class FakeMessageArgs final : public Fake<ICoreWebView2WebMessageReceivedEventAr
   std::string json_;
 };
 
+class FakeLoadedArgs final : public Fake<ICoreWebView2NavigationCompletedEventArgs> {
+ public:
+  explicit FakeLoadedArgs(bool succeeded) : succeeded_(succeeded) {}
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* succeeded) override {
+    state().checkThread();
+    *succeeded = succeeded_ ? TRUE : FALSE;
+    return S_OK;
+  }
+
+ private:
+  bool succeeded_;
+};
+
+class FakeProcessArgs final : public Fake<ICoreWebView2ProcessFailedEventArgs> {};
 class FakeNavigationArgs final : public Fake<ICoreWebView2NavigationStartingEventArgs> {
  public:
   explicit FakeNavigationArgs(std::string uri) : uri_(std::move(uri)) {}
@@ -595,9 +625,19 @@ struct HandlerList {
   }
 };
 
-class FakeCoreWebView final : public Fake<ICoreWebView2> {
+class FakeCoreWebView final : public Fake<ICoreWebView2_22, ICoreWebView2> {
  public:
   FakeCoreWebView() : settings_(make<FakeSettings>()) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    // An older runtime knows nothing of request sources.
+    if (IsEqualIID(iid, ICoreWebView2_22::iid) && !state().sourceKindsOffered()) {
+      state().checkThread();
+      if (object) *object = nullptr;
+      return E_NOINTERFACE;
+    }
+    return Fake::QueryInterface(iid, object);
+  }
 
   HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
     state().checkThread();
@@ -613,7 +653,19 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
     const std::string address = narrow(uri);
     state().record("navigate " + address);
     // The control asks the handlers at once here; it would from the loop, a moment later.
-    startNavigation(address);
+    if (!startNavigation(address)) return S_OK;
+    const PageLoad load = state().pageLoad();
+    if (load == PageLoad::Waits) return S_OK;
+    // The page loads, from the loop; its first-frame script, where there is one, reports.
+    bool reports = false;
+    for (const auto& script : state().scripts())
+      reports = reports || script.find("mirzu-first-frame") != std::string::npos;
+    reports = reports && load == PageLoad::Paints;
+    state().post([address, reports] {
+      if (!state().webView_) return;
+      state().webView_->navigationCompleted(true);
+      if (reports && state().webView_) state().webView_->message(address, "\"mirzu-first-frame\"");
+    });
     return S_OK;
   }
   FAKE_SLOT(6)
@@ -645,8 +697,13 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
   FAKE_SLOT(22)
   FAKE_SLOT(23)
   FAKE_SLOT(24)
-  FAKE_SLOT(25)
-  FAKE_SLOT(26)
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                              EventToken* token) override {
+    return listen(processes_, "processes", handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventToken token) override {
+    return unlisten(processes_, token);
+  }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) override {
@@ -726,6 +783,83 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
     filters_.push_back(pattern);
     return S_OK;
   }
+  FAKE_SLOT(58)
+  FAKE_SLOT(59)
+  FAKE_SLOT(60)
+  FAKE_SLOT(61)
+  FAKE_SLOT(62)
+  FAKE_SLOT(63)
+  FAKE_SLOT(64)
+  FAKE_SLOT(65)
+  FAKE_SLOT(66)
+  FAKE_SLOT(67)
+  FAKE_SLOT(68)
+  FAKE_SLOT(69)
+  FAKE_SLOT(70)
+  FAKE_SLOT(71)
+  FAKE_SLOT(72)
+  FAKE_SLOT(73)
+  FAKE_SLOT(74)
+  FAKE_SLOT(75)
+  FAKE_SLOT(76)
+  FAKE_SLOT(77)
+  FAKE_SLOT(78)
+  FAKE_SLOT(79)
+  FAKE_SLOT(80)
+  FAKE_SLOT(81)
+  FAKE_SLOT(82)
+  FAKE_SLOT(83)
+  FAKE_SLOT(84)
+  FAKE_SLOT(85)
+  FAKE_SLOT(86)
+  FAKE_SLOT(87)
+  FAKE_SLOT(88)
+  FAKE_SLOT(89)
+  FAKE_SLOT(90)
+  FAKE_SLOT(91)
+  FAKE_SLOT(92)
+  FAKE_SLOT(93)
+  FAKE_SLOT(94)
+  FAKE_SLOT(95)
+  FAKE_SLOT(96)
+  FAKE_SLOT(97)
+  FAKE_SLOT(98)
+  FAKE_SLOT(99)
+  FAKE_SLOT(100)
+  FAKE_SLOT(101)
+  FAKE_SLOT(102)
+  FAKE_SLOT(103)
+  FAKE_SLOT(104)
+  FAKE_SLOT(105)
+  FAKE_SLOT(106)
+  FAKE_SLOT(107)
+  FAKE_SLOT(108)
+  FAKE_SLOT(109)
+  FAKE_SLOT(110)
+  FAKE_SLOT(111)
+  FAKE_SLOT(112)
+  FAKE_SLOT(113)
+  FAKE_SLOT(114)
+  FAKE_SLOT(115)
+  FAKE_SLOT(116)
+  FAKE_SLOT(117)
+  FAKE_SLOT(118)
+  FAKE_SLOT(119)
+  FAKE_SLOT(120)
+  FAKE_SLOT(121)
+  FAKE_SLOT(122)
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, ResourceContext context, RequestSourceKinds kinds) override {
+    state().checkThread();
+    if (!state().sourceKindsOffered()) return unexpected(123);
+    const std::string pattern = narrow(uri);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(kinds));
+    state().record("filter " + pattern + " " + std::to_string(static_cast<int>(context)) +
+                   " kinds " + hex);
+    filters_.push_back(pattern);
+    return S_OK;
+  }
 
   // --- driven by the test, on the window's thread ---
   template <typename Handler>
@@ -763,6 +897,14 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
     auto args = make<FakeMessageArgs>(source, json);
     for (auto entry : messages_.entries) entry.second->Invoke(this, args.get());
   }
+  void navigationCompleted(bool succeeded) {
+    auto args = make<FakeLoadedArgs>(succeeded);
+    for (auto entry : loads_.entries) entry.second->Invoke(this, args.get());
+  }
+  void processFailed() {
+    auto args = make<FakeProcessArgs>();
+    for (auto entry : processes_.entries) entry.second->Invoke(this, args.get());
+  }
   // A top-level navigation: the handlers may cancel it, else the document is `url`.
   bool startNavigation(const std::string& url) {
     auto args = make<FakeNavigationArgs>(url);
@@ -794,23 +936,22 @@ class FakeCoreWebView final : public Fake<ICoreWebView2> {
     state().record("window opened " + url);
     return true;
   }
-  void navigationCompleted() {
-    for (auto entry : loads_.entries) entry.second->Invoke(this, nullptr);
-  }
   void close() {
     resources_.dropAll();
-    loads_.dropAll();
     messages_.dropAll();
     newWindows_.dropAll();
     navigations_.dropAll();
+    loads_.dropAll();
+    processes_.dropAll();
   }
 
  private:
   ComPtr<FakeSettings> settings_;
   HandlerList<ICoreWebView2WebResourceRequestedEventHandler> resources_;
   HandlerList<ICoreWebView2WebMessageReceivedEventHandler> messages_;
-  HandlerList<ICoreWebView2NavigationCompletedEventHandler> loads_;
   HandlerList<ICoreWebView2NewWindowRequestedEventHandler> newWindows_;
+  HandlerList<ICoreWebView2NavigationCompletedEventHandler> loads_;
+  HandlerList<ICoreWebView2ProcessFailedEventHandler> processes_;
   HandlerList<ICoreWebView2NavigationStartingEventHandler> navigations_;
   std::vector<std::string> filters_;
   std::int64_t tokens_ = 0;
@@ -1043,6 +1184,68 @@ FakeAnswer State::request(const FakeRequest& request, DWORD timeoutMs) {
   return pending->done ? pending->answer : FakeAnswer{};
 }
 
+// The origin of an absolute address: its scheme, host and port.
+std::string originOf(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  return url.substr(0, url.find_first_of("/?#", scheme + 3));
+}
+
+// Whether an answer's headers let the document at `origin` read it.
+bool allows(const std::string& headers, const std::string& origin) {
+  return headers.find("Access-Control-Allow-Origin: " + origin) != std::string::npos;
+}
+
+FakeAnswer State::fetch(FakeRequest request, DWORD timeoutMs) {
+  FetchQuirks quirks;
+  {
+    std::lock_guard lock(mutex_);
+    quirks = quirks_;
+  }
+  const std::string page = originOf(document());
+  const bool crossOrigin = originOf(request.url) != page;
+  // The engine stamps the sender; the page never does. A runtime may leave it out.
+  std::erase_if(request.headers, [](const auto& header) { return header.first == "Origin"; });
+  if (!quirks.originLeftOut) request.headers.emplace_back("Origin", page);
+  if (quirks.bodyLeftOut) request.contentLeftOut = true;
+  if (crossOrigin) {
+    // The bridge's key header is no simple header: the engine asks first.
+    if (quirks.preflightHangs) {
+      record("preflight hangs");
+      FakeAnswer hung;
+      hung.kind = FakeAnswer::Kind::Hung;
+      return hung;
+    }
+    record("preflight");
+    const FakeAnswer preflight = this->request(
+        FakeRequest{"OPTIONS", request.url, {{"Origin", page}}, "", false}, timeoutMs);
+    if (preflight.kind != FakeAnswer::Kind::Response || preflight.status / 100 != 2 ||
+        !allows(preflight.headers, page)) {
+      FakeAnswer blocked;
+      blocked.kind = FakeAnswer::Kind::Blocked;
+      return blocked;
+    }
+  }
+  FakeAnswer answer = this->request(request, timeoutMs);
+  if (crossOrigin && answer.kind == FakeAnswer::Kind::Response && !allows(answer.headers, page)) {
+    answer = FakeAnswer{};
+    answer.kind = FakeAnswer::Kind::Blocked;
+  }
+  return answer;
+}
+
+void State::completeNavigation(bool succeeded) {
+  post([succeeded] {
+    if (state().webView_) state().webView_->navigationCompleted(succeeded);
+  });
+}
+
+void State::loseProcess() {
+  post([] {
+    if (state().webView_) state().webView_->processFailed();
+  });
+}
+
 void State::postMessage(const std::string& source, const std::string& json) {
   post([source, json] {
     if (state().webView_) state().webView_->message(source, json);
@@ -1086,11 +1289,6 @@ std::optional<bool> State::secondaryPress(DWORD timeoutMs) {
 
 std::optional<bool> State::pageOpensWindow(const std::string& url, DWORD timeoutMs) {
   return onWindowThread([url](FakeCoreWebView& view) { return view.opensWindow(url); }, timeoutMs);
-}
-void State::completeNavigation() {
-  post([] {
-    if (state().webView_) state().webView_->navigationCompleted();
-  });
 }
 
 }  // namespace

@@ -21,6 +21,22 @@ struct FakeRequest {
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // The control hands the request over without its content stream, whatever the body was.
+  bool contentLeftOut = false;
+};
+
+// What a runtime may do to the page's requests (see FakeWebView::fetch).
+struct FetchQuirks {
+  bool originLeftOut = false;   // the intercepted request carries no Origin header
+  bool bodyLeftOut = false;     // nor its body
+  bool preflightHangs = false;  // a CORS preflight never ends, nor the fetch waiting for it
+};
+
+// How the page loads after the backend's navigation.
+enum class PageLoad {
+  Paints,         // it loads, and its first-frame script (if added) reports from the document
+  LoadsSilently,  // it loads, and nothing reports
+  Waits,          // nothing happens until the test says (completeNavigation, loseProcess)
 };
 
 struct FakeAnswer {
@@ -29,6 +45,8 @@ struct FakeAnswer {
     ToNetwork,  // the backend let the request go on (no response set)
     NoHandler,  // no filter of the backend matched the address
     TimedOut,   // no answer in time
+    Blocked,    // (fetch) the page's fetch failed: its CORS check refused the answer
+    Hung,       // (fetch) the page's fetch never settles: its preflight hangs
   };
   Kind kind = Kind::TimedOut;
   int status = 0;
@@ -68,13 +86,24 @@ class FakeWebView {
   virtual void setDocument(const std::string& url) = 0;
   // A web resource request as the control makes it; waits for the backend's answer.
   virtual FakeAnswer request(const FakeRequest& request, DWORD timeoutMs) = 0;
+  // A fetch of the top document as its engine makes it: the Origin header of the document's
+  // origin; for a request to another origin a CORS preflight first (the answer must allow the
+  // document), and the answer readable only when it allows the document. `quirks` apply.
+  virtual FakeAnswer fetch(FakeRequest request, DWORD timeoutMs) = 0;
+  virtual void setQuirks(FetchQuirks quirks) = 0;
+  // Whether the web view answers for the filter call with request source kinds (by default it
+  // does). The filters are logged "filter <uri> <context>" or "filter <uri> <context> kinds <n>".
+  virtual void offerSourceKinds(bool offered) = 0;
+  // How the page loads after each navigation (by default: it paints).
+  virtual void setPageLoad(PageLoad load) = 0;
+  // The top document's navigation ends, loaded or not; a process of the control fails.
+  virtual void completeNavigation(bool succeeded) = 0;
+  virtual void loseProcess() = 0;
   // A message on the channel from the document at `source`.
   virtual void postMessage(const std::string& source, const std::string& json) = 0;
   // A key pressed in the page, Ctrl held or not: whether the backend took it (nothing: no answer
   // in time). The zoom factors it set are logged as "zoom <factor>".
   virtual std::optional<bool> pressKey(unsigned virtualKey, bool control, DWORD timeoutMs) = 0;
-  // The top document's navigation completes (its load has finished).
-  virtual void completeNavigation() = 0;
   // What the backend posted to the page, in order.
   virtual std::vector<std::string> messagesToPage() const = 0;
 
