@@ -36,12 +36,8 @@ bool allAlphaZero(const std::vector<std::uint8_t>& pixels) {
   return true;
 }
 
-}  // namespace
-
-std::expected<RgbaImage, platform::SystemError> readApplicationIcon(
-    const platform::IconSystem& system) {
-  const int width = sideOrFallback(system.metric(platform::SystemMetric::IconWidth));
-  const int height = sideOrFallback(system.metric(platform::SystemMetric::IconHeight));
+std::expected<RgbaImage, platform::SystemError> readIconAt(const platform::IconSystem& system,
+                                                           int width, int height) {
   const auto imageWidth = static_cast<std::uint32_t>(width);
   const auto imageHeight = static_cast<std::uint32_t>(height);
 
@@ -82,6 +78,34 @@ std::expected<RgbaImage, platform::SystemError> readApplicationIcon(
   }
   // The bitmaps, the icon and the module are released here, in that order.
   return RgbaImage{imageWidth, imageHeight, std::move(pixels)};
+}
+
+}  // namespace
+
+std::expected<RgbaImage, platform::SystemError> readApplicationIcon(
+    const platform::IconSystem& system) {
+  return readIconAt(system, sideOrFallback(system.metric(platform::SystemMetric::IconWidth)),
+                    sideOrFallback(system.metric(platform::SystemMetric::IconHeight)));
+}
+
+std::expected<RgbaImage, platform::SystemError> readApplicationIcon(
+    const platform::IconSystem& system, int side) {
+  if (side < 1) return readApplicationIcon(system);
+  return readIconAt(system, side, side);
+}
+
+std::vector<RgbaImage> readApplicationIcons(const platform::IconSystem& system,
+                                            std::span<const int> sides) {
+  std::vector<RgbaImage> icons;
+  for (const int side : sides) {
+    std::expected<RgbaImage, platform::SystemError> icon = readApplicationIcon(system, side);
+    if (icon.has_value()) icons.push_back(std::move(icon.value()));
+  }
+  return icons;
+}
+
+std::vector<RgbaImage> loadWindowIcons(std::span<const int> sides) {
+  return readApplicationIcons(*platform::makeIconSystem(), sides);
 }
 
 std::optional<RgbaImage> loadDefaultWindowIcon() {

@@ -66,6 +66,8 @@ void App::createConfiguredWindows() {
     plan.dragRegionScript = forDocumentsOf(origins, builder_.dragRegionScript());
     plan.channelRelayScript = forDocumentsOf(origins, builder_.channelRelayScript());
     plan.firstFrameScript = forDocumentsOf(origins, firstFrameScript());
+    plan.windowStateScript = forDocumentsOf(origins, windowStateScript());
+    plan.documentOrigins = origins;
     plan.icon = context_.defaultWindowIcon ? &*context_.defaultWindowIcon : nullptr;
     if (config.incognito) {
       plan.profile.ephemeral = true;

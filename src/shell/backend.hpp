@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "assets/serve.hpp"
 #include "config/context.hpp"
@@ -52,6 +53,11 @@ struct WindowPlan {
   std::string dragRegionScript;    // complete
   std::string channelRelayScript;  // complete; runs in the shell's own script world
   std::string firstFrameScript;    // complete
+  // Complete; where the web view tells the page its window's state by the page's own question
+  // (WebKitGTK), it runs in the shell's own script world.
+  std::string windowStateScript;
+  // The origins of the app's own documents, as the scripts above hold them.
+  std::vector<std::string> documentOrigins;
   const config::RgbaImage* icon = nullptr;
   ProfileFolders profile;
   bool developerTools = false;

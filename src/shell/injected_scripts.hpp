@@ -9,6 +9,11 @@ namespace mirzu::shell {
 // the host just to be received, some 10 MiB.)
 inline constexpr std::string_view kFirstFrameScheme = "mirzu-first-frame";
 
+// The shell's own scheme on which the window-state script asks for the window's state
+// (shell/window_state_query.hpp): for a web view the host cannot tell anything without running
+// a script of its own, which would start that engine in the host.
+inline constexpr std::string_view kWindowStateScheme = "mirzu-window-state";
+
 // The sources of src/shell/scripts/, embedded at build time. Each holds __MIRZU_APP_ORIGINS__
 // (forDocumentsOf in builder.hpp fills it). The bridge also holds three placeholders:
 // __MIRZU_REQUEST_KEY__, __MIRZU_WINDOW_LABEL__ and
@@ -20,5 +25,8 @@ std::string_view dragRegionScript();
 std::string_view channelRelayScriptTemplate();
 // Reports the page's first finished frame by a request on kFirstFrameScheme.
 std::string_view firstFrameScript();
+// Asks on kWindowStateScheme whether the window is maximized, again after each answer, and tells
+// the page each answer as the "mirzu:window-state" event.
+std::string_view windowStateScript();
 
 }  // namespace mirzu::shell

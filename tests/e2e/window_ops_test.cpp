@@ -27,6 +27,19 @@ class WindowOps : public ::testing::Test {
         << driver.geometry().describe() << ": " << state();
   }
 
+  // The width of the tooltip shown over `button` once the pointer comes from elsewhere: 0 when
+  // none shows, -1 when the one before never went (X11 only).
+  int tooltipWidthOver(Point button) {
+    XConnection* x11 = x.x11();
+    const auto tooltips = [&] { return x11->viewableWindowsOfType("_NET_WM_WINDOW_TYPE_TOOLTIP"); };
+    driver.moveTo({button.x - 300, button.y + 300});
+    if (!waitUntil([&] { return tooltips().empty(); }, 10s)) return -1;
+    driver.moveTo(button);
+    if (!waitUntil([&] { return !tooltips().empty(); }, 10s)) return 0;
+    const auto shown = x11->geometry(tooltips().front());
+    return shown ? shown->width : 0;
+  }
+
   Session session;
   Session::Started run = session.start();
   Desktop& x = session.desktop();
@@ -141,6 +154,55 @@ TEST_F(WindowOps, DoublePressLeavesAMaximizedWindowMaximized) {
   driver.click({full.width - 100, kBarY});
   ASSERT_TRUE(waitUntil([&] { return hidden(); }, 10s)) << "minimize after the double press";
   EXPECT_TRUE(maximized()) << "double press restored a maximized window: " << state();
+}
+
+// The buttons' tooltips are the page's, drawn by the toolkit after its hover delay: "Maximize"
+// over the second button, the shorter "Close" over the third.
+TEST_F(WindowOps, WindowButtonsShowTheirTooltipsOnHover) {
+  if (x.x11() == nullptr) GTEST_SKIP() << "tooltips are found by their X window type";
+  const Geometry normal = driver.geometry();
+  const int overMaximize = tooltipWidthOver({normal.width - 60, kBarY});
+  ASSERT_GT(overMaximize, 0) << "no tooltip over the maximize button";
+  const int overClose = tooltipWidthOver({normal.width - 20, kBarY});
+  ASSERT_GT(overClose, 0) << "no tooltip over the close button";
+  EXPECT_LT(overClose, overMaximize) << "\"Close\" drawn no narrower than \"Maximize\"";
+}
+
+// The page hears of each change of the window's state: over the maximize button of a maximized
+// window the tooltip is the wider "Restore Down", and "Maximize" again once it is restored.
+TEST_F(WindowOps, TheMaximizeButtonsTooltipFollowsTheWindowsState) {
+  if (x.x11() == nullptr) GTEST_SKIP() << "tooltips are found by their X window type";
+  if (!x.canMaximize()) GTEST_SKIP() << "this compositor keeps floating windows unmaximized";
+  const Geometry normal = driver.geometry();
+  const int asMaximize = tooltipWidthOver({normal.width - 60, kBarY});
+  ASSERT_GT(asMaximize, 0) << "no tooltip over the maximize button";
+
+  driver.click({normal.width - 60, kBarY});
+  ASSERT_TRUE(waitUntil([&] { return maximized(); }, 10s)) << "maximize button: " << state();
+  const Geometry full = x.screen();
+  ASSERT_TRUE(driver.settlesAt(full)) << "maximized to " << driver.geometry().describe();
+  // The page hears of it after the window manager has acted: hovered afresh until it follows.
+  int asRestore = 0;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        asRestore = tooltipWidthOver({full.width - 60, kBarY});
+        return asRestore > asMaximize;
+      },
+      30s))
+      << "the tooltip of a maximized window is " << asRestore << " wide, \"Maximize\" "
+      << asMaximize;
+
+  driver.click({full.width - 60, kBarY});
+  ASSERT_TRUE(waitUntil([&] { return !maximized(); }, 10s)) << "restore: " << state();
+  ASSERT_TRUE(waitUntil([&] { return driver.geometry().width == normal.width; }, 10s));
+  int again = 0;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        again = tooltipWidthOver({normal.width - 60, kBarY});
+        return again == asMaximize;
+      },
+      30s))
+      << "the tooltip of the restored window is " << again << " wide, \"Maximize\" " << asMaximize;
 }
 
 TEST_F(WindowOps, MaximizeToggles) {

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <string>
+#include <vector>
 
 #include "page.hpp"
 #include "session.hpp"
@@ -58,12 +59,22 @@ TEST_F(MainWindow, IsPlacedAndDescribedAsConfigured) {
 
   EXPECT_EQ(x11->textProperty(run.window, "WM_NAME"), "Mirzu");
 
-  // _NET_WM_ICON: width, height, then width × height pixels, for each size offered.
+  // _NET_WM_ICON: width, height, then width × height pixels, for each size offered: the icon
+  // group's sizes, each with some opaque pixels.
   const auto icon = x11->numbers(run.window, "_NET_WM_ICON").value_or(std::vector<long>{});
-  bool has32 = false;
-  for (size_t at = 0; at + 2 <= icon.size(); at += 2 + static_cast<size_t>(icon[at] * icon[at + 1]))
-    has32 = has32 || (icon[at] == 32 && icon[at + 1] == 32);
-  EXPECT_TRUE(has32) << "no 32 x 32 window icon";
+  std::vector<std::string> sizes;
+  for (size_t at = 0; at + 2 <= icon.size();
+       at += 2 + static_cast<size_t>(icon[at] * icon[at + 1])) {
+    const auto pixels = static_cast<size_t>(icon[at] * icon[at + 1]);
+    ASSERT_LE(at + 2 + pixels, icon.size()) << "a truncated icon";
+    size_t opaque = 0;
+    for (size_t pixel = 0; pixel < pixels; ++pixel)
+      opaque += ((static_cast<unsigned long>(icon[at + 2 + pixel]) >> 24) & 0xff) == 0xff ? 1 : 0;
+    sizes.push_back(std::to_string(icon[at]) + "x" + std::to_string(icon[at + 1]) +
+                    (opaque > pixels / 4 ? "" : " (mostly clear)"));
+  }
+  EXPECT_EQ(sizes,
+            (std::vector<std::string>{"16x16", "24x24", "32x32", "48x48", "64x64", "256x256"}));
 }
 
 // The margin beside the desk shows the page background on every other row (the page's scan lines
@@ -212,6 +223,54 @@ TEST(HiDpi, TheWindowKeepsItsSizeAndIsDrawnAtTheOutputsResolution) {
   ASSERT_EQ(native->width(), 2 * kNameWidth);
   ASSERT_EQ(mixedBlocks(doubled(*logical)), 0) << "the check does not see a doubled picture";
   EXPECT_GT(mixedBlocks(*native), 40) << "the title bar is drawn at half the output's resolution";
+}
+
+// With the desktop's text scaled by 1.5 (GDK_DPI_SCALE, as a large-text setting gives), the web
+// view draws each CSS pixel 1.5 pixels wide. The window's sizes grow by the same factor, so at its
+// minimum the page still lays itself out in the 760 x 480 it was made for: the home split where it
+// is at that size, the tree with its title and all five entries, nothing cut off.
+TEST(ScaledText, GrowsTheWindowsSizesWithThePage) {
+  Session session;
+  Environment environment = session.environment();
+  environment.set("GDK_DPI_SCALE", "1.5");
+  auto run = session.start(std::move(environment));
+  Desktop& x = session.desktop();
+  const WindowId window = run.window;
+  WindowDriver driver = session.driver(window);
+
+  const Geometry at = driver.geometry();
+  EXPECT_EQ(at.width, 1650) << at.describe();
+  EXPECT_EQ(at.height, 1050) << at.describe();
+  if (XConnection* x11 = x.x11()) {
+    const auto minimum = x11->minimumSize(window);
+    ASSERT_TRUE(minimum) << "no minimum size in WM_NORMAL_HINTS";
+    EXPECT_EQ(minimum->x, 1140);
+    EXPECT_EQ(minimum->y, 720);
+  }
+
+  x.requestSize(window, 300, 200);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const Geometry now = driver.geometry();
+        return now.width == 1140 && now.height == 720;
+      },
+      10s))
+      << "not at the minimum: " << driver.geometry().describe();
+
+  // In CSS pixels the desk is 732 x 388 at (14, 50): the tree frame starts at 14 + 264 + 12 = 290,
+  // the frames' top border lies at 50; in the window's pixels, 1.5 times that.
+  const int treeLeft = 435, deskTop = 75, deskBottom = 75 + 582;
+  std::optional<Shot> shot;
+  const bool laidOut = waitUntil(
+      [&] {
+        shot = x.shot(window);
+        return shot && verticalRuleNear(*shot, treeLeft, deskTop + 30, deskBottom - 30) &&
+               horizontalRuleNear(*shot, deskTop, treeLeft + 30, treeLeft + 400);
+      },
+      15s);
+  ASSERT_TRUE(laidOut) << "the page is not drawn at 1.5 times its 760 x 480 layout";
+  const auto lines = inkRuns(*shot, treeLeft + 6, treeLeft + 300, deskTop + 3, deskTop + 400, 180);
+  EXPECT_EQ(lines.size(), 6u) << "the tree does not show its title and five entries";
 }
 
 }  // namespace

@@ -417,5 +417,35 @@ TEST(WorkerPool, WorkersCarryTheirNameForFaultReports) {
   EXPECT_EQ(seen, WorkerPool::kThreadName);
 }
 
+// The side of an icon's colour bitmap; 0 when it has none.
+int iconBitmapSide(HICON icon) {
+  ICONINFO parts{};
+  if (!icon || !GetIconInfo(icon, &parts)) return 0;
+  BITMAP bitmap{};
+  const int got = parts.hbmColor ? GetObjectW(parts.hbmColor, sizeof bitmap, &bitmap) : 0;
+  if (parts.hbmColor) DeleteObject(parts.hbmColor);
+  if (parts.hbmMask) DeleteObject(parts.hbmMask);
+  return got && bitmap.bmWidth == bitmap.bmHeight ? bitmap.bmWidth : 0;
+}
+
+TEST(MainWindow, SetsTheBigAndTheSmallIconAtTheSystemsSizes) {
+  config::WindowConfig config;
+  config.title = "Mirzu";
+  config::RgbaImage image{32, 32, std::vector<std::uint8_t>(32 * 32 * 4, 0xff)};
+  WindowPlan plan;
+  plan.config = &config;
+  plan.icon = &image;
+  NoEvents events;
+  auto window = MainWindow::create(plan, 1, events);
+  ASSERT_TRUE(window.has_value()) << window.error().reason;
+  const auto icon = [&](WPARAM which) {
+    return reinterpret_cast<HICON>(SendMessageW(window.value()->handle(), WM_GETICON, which, 0));
+  };
+  EXPECT_EQ(iconBitmapSide(icon(ICON_BIG)), GetSystemMetrics(SM_CXICON));
+  EXPECT_EQ(iconBitmapSide(icon(ICON_SMALL)), GetSystemMetrics(SM_CXSMICON));
+  EXPECT_NE(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CXSMICON));
+  EXPECT_NE(icon(ICON_BIG), icon(ICON_SMALL));
+}
+
 }  // namespace
 }  // namespace mirzu::shell::win32

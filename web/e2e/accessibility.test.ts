@@ -34,6 +34,16 @@ const TREE = `- navigation "Sections":
   - text: Mirzu
 ${["Cloud", "Timers", "Inbox", "Problems", "Settings"].map((label) => `  - button "${label}"`).join("\n")}`;
 
+// The desk is the main landmark; every frame lies in it.
+const DESK = (...parts: string[]) =>
+  [
+    "- main:",
+    ...parts
+      .join("\n")
+      .split("\n")
+      .map((line) => `  ${line}`),
+  ].join("\n");
+
 const STATUS = "- contentinfo: Mirzu 0.1.0 Base 1.0 Theme Frames";
 
 const HOME = `- region "Home":
@@ -56,7 +66,7 @@ describe("the accessibility tree", () => {
   it("names the bars, the home region and the tree, with no entry current at home", async () => {
     const { context, page } = await settledPage("");
     try {
-      expect(await snapshot(page)).toBe([BANNER, HOME, TREE, STATUS].join("\n"));
+      expect(await snapshot(page)).toBe([BANNER, DESK(HOME, TREE), STATUS].join("\n"));
     } finally {
       await context.close();
     }
@@ -65,7 +75,9 @@ describe("the accessibility tree", () => {
   it("names the page region after the open section", async () => {
     const { context, page } = await settledPage("#problems");
     try {
-      expect(await snapshot(page)).toBe([BANNER, IDENTITY, TREE, PAGE("Problems", "problems"), STATUS].join("\n"));
+      expect(await snapshot(page)).toBe(
+        [BANNER, DESK(IDENTITY, TREE, PAGE("Problems", "problems")), STATUS].join("\n"),
+      );
     } finally {
       await context.close();
     }
@@ -91,6 +103,39 @@ describe("the accessibility tree", () => {
     }
   });
 
+  it("keeps the window buttons' names while their tooltips follow the window's state", async () => {
+    const { context, page } = await settledPage("");
+    try {
+      // The tooltip (the title) reaches assistive technology as the description, never as the name.
+      const buttons = async () =>
+        (await exposedNodes(page)).slice(0, 3).map(({ role, name, description }) => `${role} ${name} (${description})`);
+      const report = (maximized: boolean) =>
+        page.evaluate(
+          (m) => window.dispatchEvent(new CustomEvent("mirzu:window-state", { detail: { maximized: m } })),
+          maximized,
+        );
+      expect(await buttons()).toEqual([
+        "button Minimize (Minimize)",
+        "button Maximize (Maximize)",
+        "button Close (Close)",
+      ]);
+      await report(true);
+      expect(await buttons()).toEqual([
+        "button Minimize (Minimize)",
+        "button Maximize (Restore Down)",
+        "button Close (Close)",
+      ]);
+      await report(false);
+      expect(await buttons()).toEqual([
+        "button Minimize (Minimize)",
+        "button Maximize (Maximize)",
+        "button Close (Close)",
+      ]);
+    } finally {
+      await context.close();
+    }
+  });
+
   it("marks the open section's entry, and only that one, as the current page", async () => {
     const { context, page } = await settledPage("#inbox");
     try {
@@ -108,14 +153,27 @@ const ENTRIES = ["Cloud", "Timers", "Inbox", "Problems", "Settings"].map((label)
 
 // The buttons and headings that Chromium's own accessibility tree exposes (not ignored), in order.
 async function exposed(page: Page): Promise<string[]> {
+  return (await exposedNodes(page)).map(({ role, name }) => `${role} ${name}`);
+}
+
+async function exposedNodes(page: Page): Promise<{ role: string; name: string; description: string }[]> {
   const session = await page.context().newCDPSession(page);
   try {
     const { nodes } = (await session.send("Accessibility.getFullAXTree")) as {
-      nodes: { ignored: boolean; role?: { value: string }; name?: { value: string } }[];
+      nodes: {
+        ignored: boolean;
+        role?: { value: string };
+        name?: { value: string };
+        description?: { value: string };
+      }[];
     };
     return nodes
       .filter((node) => !node.ignored && ["button", "heading"].includes(node.role?.value ?? ""))
-      .map((node) => `${node.role!.value} ${node.name?.value ?? ""}`);
+      .map((node) => ({
+        role: node.role!.value,
+        name: node.name?.value ?? "",
+        description: node.description?.value ?? "",
+      }));
   } finally {
     await session.detach();
   }

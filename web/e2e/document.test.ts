@@ -93,6 +93,11 @@ describe("the served document", () => {
       });
       try {
         await mounted(page);
+        // The section titles' face follows at idle after the first frame; once it is in, nothing
+        // more is due.
+        await page.waitForFunction(() =>
+          [...document.fonts].some((face) => face.family === "Newsreader Variable" && face.status === "loaded"),
+        );
         await page.evaluate(() => document.fonts.ready.then(() => undefined));
         const preloaded = await page.evaluate(() =>
           [...document.querySelectorAll<HTMLLinkElement>("link[rel=preload][as=font]")].map(
@@ -102,8 +107,14 @@ describe("the served document", () => {
         const drawnWith = await page.evaluate(() =>
           [...document.fonts].filter((face) => face.status === "loaded").map((face) => face.family),
         );
-        expect(drawnWith.sort()).toEqual(["Inter Variable", "JetBrains Mono Variable"]);
-        expect(fetched.sort()).toEqual(preloaded.sort());
+        expect(drawnWith.sort()).toEqual(["Inter Variable", "JetBrains Mono Variable", "Newsreader Variable"]);
+        // The first screen's files preloaded, each fetched once; the later face is not preloaded
+        // (the first frame does not wait for it) and is fetched once too.
+        const later = fetched.filter((path) => !preloaded.includes(path));
+        expect(fetched.filter((path) => preloaded.includes(path)).sort()).toEqual(preloaded.sort());
+        expect(later.map((path) => path.replace(/-[A-Za-z0-9_-]{8}\.woff2$/, ""))).toEqual([
+          "/assets/newsreader-latin-wght-normal",
+        ]);
       } finally {
         await context.close();
       }

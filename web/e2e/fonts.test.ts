@@ -306,10 +306,75 @@ describe("fonts of the application's screens", () => {
     return { page, fonts, close: () => context.close() };
   }
 
-  it("fetches only the latin files of Inter and JetBrains Mono on the home view", async () => {
-    const { fonts, close } = await open();
+  it("fetches the latin files of Inter and JetBrains Mono on the home view, then the section titles' Newsreader file after the first frame, and nothing else", async () => {
+    const { page, fonts, close } = await open();
+    // The first frame's time, against the moment each font file was asked for.
+    const timing = await page.evaluate(() => ({
+      firstPaint: performance.getEntriesByName("first-paint")[0]?.startTime ?? Number.NaN,
+      fonts: performance
+        .getEntriesByType("resource")
+        .filter((entry) => entry.name.endsWith(".woff2"))
+        .map(
+          (entry) =>
+            [
+              entry.name
+                .split("/")
+                .pop()!
+                .replace(/-[A-Za-z0-9_-]{8}\.woff2$/, ""),
+              entry.startTime,
+            ] as const,
+        ),
+    }));
     await close();
-    expect(fonts.sort()).toEqual(["inter-latin-wght-normal", "jetbrains-mono-latin-wght-normal"]);
+    expect(fonts.sort()).toEqual([
+      "inter-latin-wght-normal",
+      "jetbrains-mono-latin-wght-normal",
+      "newsreader-latin-wght-normal",
+    ]);
+    const asked = Object.fromEntries(timing.fonts);
+    expect(asked["newsreader-latin-wght-normal"]).toBeGreaterThan(timing.firstPaint);
+  });
+
+  // The first section opened draws its title in Newsreader from its first frame: its width then, in
+  // the frame the swap brings it in, is its width once every font has settled.
+  it("draws the first section's title at its final width in its first frame", async () => {
+    const { page, close } = await open();
+    await page.evaluate(() => {
+      const widths: number[] = [];
+      (globalThis as { __titleWidths?: number[] }).__titleWidths = widths;
+      const measure = (title: Element) => {
+        const range = document.createRange();
+        range.selectNodeContents(title);
+        widths.push(range.getBoundingClientRect().width);
+      };
+      new MutationObserver((_, observer) => {
+        const title = document.querySelector(".page h1");
+        if (!title) return;
+        observer.disconnect();
+        measure(title); // the layout the coming frame draws
+        requestAnimationFrame(() => measure(title));
+      }).observe(document.body, { childList: true, subtree: true });
+    });
+    await page.getByRole("button", { name: "Timers", exact: true }).click();
+    await page.waitForFunction(() => ((globalThis as { __titleWidths?: number[] }).__titleWidths ?? []).length === 2);
+    await page.waitForLoadState("networkidle");
+    await page.evaluate(() => document.fonts.ready);
+    const { first, settled, family } = await page.evaluate(() => {
+      const range = document.createRange();
+      range.selectNodeContents(document.querySelector(".page h1")!);
+      return {
+        first: (globalThis as { __titleWidths?: number[] }).__titleWidths!,
+        settled: range.getBoundingClientRect().width,
+        family: getComputedStyle(document.querySelector(".page h1")!).fontFamily,
+      };
+    });
+    const title = await platformFonts(page, ".page h1");
+    await close();
+    expect(family).toMatch(/^"Newsreader Variable"/);
+    expect(title).toEqual([{ family: "Newsreader 16pt 16pt", custom: true }]);
+    expect(first.map((width) => Math.round(width * 10) / 10)).toEqual(
+      [settled, settled].map((width) => Math.round(width * 10) / 10),
+    );
   });
 
   it("fetches the upright latin Newsreader file once a page title shows, and nothing else", async () => {

@@ -43,8 +43,13 @@ describe("keyboard use", () => {
   it("tabs through home and a section in order, opens with Enter, goes home with Enter, toggles with Space", async () => {
     const { context, page } = await heldPage();
     try {
-      // Home: the bar, the switch, the tree; then focus leaves the page and comes round again.
-      expect(await walk(page, 11)).toEqual([...BAR, "button Theme", ...TREE, "body", BAR[0]]);
+      // Home: the bar, the switch, the tree; then round to the bar, with no stop on the document,
+      // and back the other way.
+      expect(await walk(page, 11)).toEqual([...BAR, "button Theme", ...TREE, BAR[0], BAR[1]]);
+      expect(await walk(page, 2, "Shift+Tab")).toEqual([BAR[0], TREE[4]]);
+      await page.getByRole("button", { name: "Cloud", exact: true }).focus();
+      expect(await walk(page, 1, "Shift+Tab")).toEqual(["button Theme"]);
+      await page.getByRole("button", { name: "Minimize", exact: true }).focus();
 
       // Enter on Timers: focus stays on the entry while the id frame swaps; its outgoing
       // content and the incoming page are out of reach until the swap completes.
@@ -52,7 +57,7 @@ describe("keyboard use", () => {
       expect(await focused(page)).toBe("button Timers");
       await page.keyboard.press("Enter");
       expect(await focused(page)).toBe("button Timers");
-      expect(await walk(page, 4)).toEqual(["button Inbox", "button Problems", "button Settings", "body"]);
+      expect(await walk(page, 4)).toEqual(["button Inbox", "button Problems", "button Settings", BAR[0]]);
       await page.clock.runFor(SWAP_MS);
       await page.getByRole("button", { name: "Timers", exact: true }).focus();
       expect(await walk(page, 5)).toEqual([
@@ -60,7 +65,7 @@ describe("keyboard use", () => {
         "button Problems",
         "button Settings",
         "button Home",
-        "body",
+        BAR[0],
       ]);
       expect(await walk(page, 11, "Shift+Tab")).toEqual([
         "button Home",

@@ -3,13 +3,20 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <cstdio>
+#include <vector>
 
+#include "config/default_icon.hpp"
 #include "shell/gtk/backend.hpp"
 #include "shell/gtk/first_frame.hpp"
+#include "shell/gtk/window_state.hpp"
 #include "shell/resize_edge.hpp"
+#include "shell/window_scale.hpp"
 
 namespace mirzu::shell::gtk {
 namespace {
+
+// The resolution at which the web view draws a CSS pixel as one pixel.
+constexpr double kBaseResolution = 96.0;
 
 constexpr GdkWindowEdge kGdkEdges[] = {
     GDK_WINDOW_EDGE_NORTH,      GDK_WINDOW_EDGE_NORTH_EAST, GDK_WINDOW_EDGE_EAST,
@@ -76,6 +83,8 @@ MainWindow::~MainWindow() {
 
 void MainWindow::disconnectAll() {
   reveal_.reset();
+  windowState_.reset();
+  if (screen_) g_signal_handlers_disconnect_by_data(screen_, this);
   if (window_) g_signal_handlers_disconnect_by_data(window_, this);
   if (view_) {
     view_->disconnect();
@@ -108,6 +117,8 @@ std::expected<void, Failure> MainWindow::build(const WindowPlan& plan) {
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(onWindowState), this);
 
+  windowState_ = std::make_unique<WindowStateAnswers>(*view_, view_->contentManager(),
+                                                      plan.windowStateScript, plan.documentOrigins);
   if (config.visible) {
     reveal_ = std::make_unique<FirstPaintReveal>(
         window_, webView, view_->contentManager(), plan.firstFrameScript,
@@ -131,22 +142,12 @@ std::expected<void, Failure> MainWindow::build(const WindowPlan& plan) {
 void MainWindow::applyConfig(const WindowPlan& plan) {
   const auto& config = *plan.config;
   gtk_window_set_title(window_, config.title.c_str());
-  gtk_window_set_default_size(window_, static_cast<int>(config.width),
-                              static_cast<int>(config.height));
-
-  GdkGeometry geometry{};
-  int hints = 0;
-  if (config.minWidth || config.minHeight) {
-    geometry.min_width = static_cast<int>(config.minWidth.value_or(0));
-    geometry.min_height = static_cast<int>(config.minHeight.value_or(0));
-    hints |= GDK_HINT_MIN_SIZE;
-  }
-  if (config.maxWidth || config.maxHeight) {
-    geometry.max_width = static_cast<int>(config.maxWidth.value_or(G_MAXSHORT));
-    geometry.max_height = static_cast<int>(config.maxHeight.value_or(G_MAXSHORT));
-    hints |= GDK_HINT_MAX_SIZE;
-  }
-  if (hints) gtk_window_set_geometry_hints(window_, nullptr, &geometry, GdkWindowHints(hints));
+  const WindowSizes sizes = sizesForPageScale();
+  gtk_window_set_default_size(window_, sizes.width, sizes.height);
+  applySizeLimits(sizes);
+  // A text-scale change while running (the desktop's large-text setting) moves the limits along.
+  screen_ = gtk_widget_get_screen(GTK_WIDGET(window_));
+  g_signal_connect(screen_, "notify::resolution", G_CALLBACK(onScreenResolution), this);
 
   if (config.x && config.y) {
     gtk_window_move(window_, static_cast<int>(*config.x), static_cast<int>(*config.y));
@@ -164,9 +165,25 @@ void MainWindow::applyConfig(const WindowPlan& plan) {
   // A window waiting for its page takes the focus when it shows.
   gtk_window_set_focus_on_map(window_, config.focus && !config.visible);
   if (config.backgroundColor) paintBackground(GTK_WIDGET(window_), *config.backgroundColor);
-  if (plan.icon) {
-    if (auto icon = pixbufOf(*plan.icon)) gtk_window_set_icon(window_, icon.get());
+  if (plan.icon) setIcons(*plan.icon);
+}
+
+// The window manager picks the size it draws from a list (taskbars, switchers, HiDPI panels): it
+// gets the icon group's own sizes, and the one given icon only when none of them can be read.
+void MainWindow::setIcons(const config::RgbaImage& fallback) {
+  static constexpr int kSides[] = {16, 24, 32, 48, 64, 256};
+  std::vector<Ref<GdkPixbuf>> pixbufs;
+  for (const config::RgbaImage& image : config::loadWindowIcons(kSides)) {
+    if (auto pixbuf = pixbufOf(image)) pixbufs.push_back(std::move(pixbuf));
   }
+  if (pixbufs.empty()) {
+    if (auto pixbuf = pixbufOf(fallback)) pixbufs.push_back(std::move(pixbuf));
+  }
+  GList* list = nullptr;
+  for (auto it = pixbufs.rbegin(); it != pixbufs.rend(); ++it)
+    list = g_list_prepend(list, it->get());
+  if (list) gtk_window_set_icon_list(window_, list);
+  g_list_free(list);
 }
 
 void MainWindow::onRevealed(std::string_view early) {
@@ -218,6 +235,10 @@ void MainWindow::updateResizeStrips() {
 
 void MainWindow::minimize() {
   gtk_window_iconify(window_);
+}
+
+std::size_t MainWindow::heldStateQuestions() const {
+  return windowState_ ? windowState_->held() : 0;
 }
 
 bool MainWindow::isMaximized() const {
@@ -278,7 +299,49 @@ gboolean MainWindow::onWindowState(GtkWidget*, GdkEventWindowState* event, gpoin
   auto* window = static_cast<MainWindow*>(self);
   window->state_ = event->new_window_state;
   window->updateResizeStrips();
+  if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) && window->windowState_)
+    window->windowState_->changed((event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0);
   return FALSE;
+}
+
+// WebKitGTK draws the page larger by the screen's resolution over 96 (GDK_DPI_SCALE and the
+// desktop's text scaling both change it), so the sizes grow by that factor.
+WindowSizes MainWindow::sizesForPageScale() const {
+  GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window_));
+  const double resolution = gdk_screen_get_resolution(screen);
+  const double scale = resolution > 0 ? resolution / kBaseResolution : 1.0;
+  std::optional<WorkArea> area;
+  GdkDisplay* display = gdk_screen_get_display(screen);
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0)
+    monitor = gdk_display_get_monitor(display, 0);
+  if (monitor) {
+    GdkRectangle workarea{};
+    gdk_monitor_get_workarea(monitor, &workarea);
+    area = WorkArea{workarea.width, workarea.height};
+  }
+  return scaledWindowSizes(*config_, scale, area);
+}
+
+void MainWindow::applySizeLimits(const WindowSizes& sizes) {
+  GdkGeometry geometry{};
+  int hints = 0;
+  if (sizes.minWidth || sizes.minHeight) {
+    geometry.min_width = sizes.minWidth.value_or(0);
+    geometry.min_height = sizes.minHeight.value_or(0);
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (sizes.maxWidth || sizes.maxHeight) {
+    geometry.max_width = sizes.maxWidth.value_or(G_MAXSHORT);
+    geometry.max_height = sizes.maxHeight.value_or(G_MAXSHORT);
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints) gtk_window_set_geometry_hints(window_, nullptr, &geometry, GdkWindowHints(hints));
+}
+
+void MainWindow::onScreenResolution(GdkScreen*, GParamSpec*, gpointer self) {
+  auto* window = static_cast<MainWindow*>(self);
+  window->applySizeLimits(window->sizesForPageScale());
 }
 
 void MainWindow::onDestroy(GtkWidget*, gpointer self) {

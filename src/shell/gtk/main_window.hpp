@@ -11,11 +11,13 @@
 #include "shell/backend.hpp"
 #include "shell/gtk/gobject_ref.hpp"
 #include "shell/gtk/web_view.hpp"
+#include "shell/window_scale.hpp"
 
 namespace mirzu::shell::gtk {
 
 class GtkBackend;
 class FirstPaintReveal;
+class WindowStateAnswers;
 
 // One top-level window holding one web view, with resize strips along its edges; it keeps the
 // zoom keys from the page where the configuration says so.
@@ -36,6 +38,8 @@ class MainWindow final : public WindowControl {
   const std::string& documentUri() const { return view_->documentUri(); }
   static constexpr std::size_t kMostHeldReplies = WebView::kMostHeldReplies;
   std::size_t heldReplies() const { return view_->heldReplies(); }
+  // The page's questions about the window's state that wait for a change.
+  std::size_t heldStateQuestions() const;
 
   void minimize() override;
   bool isMaximized() const override;
@@ -56,12 +60,16 @@ class MainWindow final : public WindowControl {
   void addResizeStrips();
   void updateResizeStrips();
   void onRevealed(std::string_view early);
+  void setIcons(const config::RgbaImage& fallback);
   void disconnectAll();
 
   static gboolean onPress(GtkWidget*, GdkEventButton* event, gpointer self);
   static gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer self);
   static gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer self);
   static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  WindowSizes sizesForPageScale() const;
+  void applySizeLimits(const WindowSizes& sizes);
+  static void onScreenResolution(GdkScreen*, GParamSpec*, gpointer self);
   static void onDestroy(GtkWidget*, gpointer self);
   static gboolean onStripPress(GtkWidget* strip, GdkEventButton* event, gpointer self);
   static gboolean onStripMotion(GtkWidget* strip, GdkEventMotion* event, gpointer self);
@@ -72,12 +80,14 @@ class MainWindow final : public WindowControl {
   WindowId id_;
   const config::WindowConfig* config_ = nullptr;
   GtkWindow* window_ = nullptr;  // owned by GTK's list of top-levels until destroyed
+  GdkScreen* screen_ = nullptr;  // the display's, for as long as the display is open
   std::unique_ptr<WebView> view_;
   std::array<GtkWidget*, 4> strips_{};
   std::array<Ref<GdkCursor>, 8> cursors_;
   GdkWindowState state_ = GdkWindowState(0);
   Press lastPress_;
   std::unique_ptr<FirstPaintReveal> reveal_;  // until the window is gone
+  std::unique_ptr<WindowStateAnswers> windowState_;
   bool destroyed_ = false;
 };
 

@@ -26,6 +26,14 @@ void finishWith(WebKitURISchemeRequest* request, int status,
 
 }  // namespace
 
+void finishSchemeRequest(WebKitURISchemeRequest* request, int status,
+                         const std::vector<std::pair<std::string, std::string>>& headers,
+                         std::string_view body) {
+  GBytes* bytes = g_bytes_new(body.data(), body.size());
+  finishWith(request, status, headers, bytes);
+  g_bytes_unref(bytes);
+}
+
 void failSchemeRequest(WebKitURISchemeRequest* request, const char* why) {
   GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, why);
   webkit_uri_scheme_request_finish_error(request, error);

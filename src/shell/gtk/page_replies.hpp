@@ -3,6 +3,9 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "shell/backend.hpp"
 #include "shell/gtk/gobject_ref.hpp"
@@ -56,6 +59,12 @@ class ChannelReply final : public PageReply {
   Ref<JSCContext> context_;
   WebKitScriptMessageReply* reply_;
 };
+
+// Ends a scheme request with a response: `status`, the headers (a Content-Type among them sets
+// the response's type) and `body`.
+void finishSchemeRequest(WebKitURISchemeRequest* request, int status,
+                         const std::vector<std::pair<std::string, std::string>>& headers,
+                         std::string_view body);
 
 // Ends a scheme request as a failed load.
 void failSchemeRequest(WebKitURISchemeRequest* request, const char* why);

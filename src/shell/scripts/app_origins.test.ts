@@ -13,7 +13,7 @@ const completed = (file: string, origins: string) =>
     .replace("__MIRZU_IPC_ORIGIN__", JSON.stringify("ipc://localhost"))
     .replace("__MIRZU_APP_ORIGINS__", JSON.stringify(origins));
 
-const scripts = ["bridge.js", "drag_region.js", "channel_relay.js", "channel_relay_win32.js", "first_frame.js"];
+const scripts = ["bridge.js", "drag_region.js", "channel_relay.js", "channel_relay_win32.js", "first_frame.js", "window_state.js"];
 
 describe("the shell's scripts in a document of another origin", () => {
   it("the test document's origin is not the app's", () => {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/icon_system.hpp"
 #include "platform/system_library_windows.hpp"
 #include "platform/wide_text_windows.hpp"
 #include "shell/win32/hit_test.hpp"
@@ -15,6 +16,7 @@ namespace {
 
 using GetDpiForWindowFunction = UINT WINAPI(HWND window);
 using GetDpiForMonitorFunction = HRESULT WINAPI(HMONITOR monitor, int type, UINT* x, UINT* y);
+using GetSystemMetricsForDpiFunction = int WINAPI(int index, UINT dpi);
 constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
 constexpr UINT kBaseDpi = 96;
 // Posted by beginMoveDrag: the move starts from the window's own loop, once whatever asked for it
@@ -45,6 +47,15 @@ UINT monitorDpi(HMONITOR monitor) {
     if (SUCCEEDED(forMonitor(monitor, kEffectiveDpi, &x, &y)) && x > 0) return x;
   }
   return kBaseDpi;
+}
+
+// An icon metric at a DPI; before Windows 10 1607, the system's metric scaled from 96.
+int iconSide(int metric, UINT dpi) {
+  if (auto* forDpi = platform::systemFunction<GetSystemMetricsForDpiFunction>(
+          L"user32.dll", "GetSystemMetricsForDpi")) {
+    if (const int side = forDpi(metric, dpi); side > 0) return side;
+  }
+  return MulDiv(GetSystemMetrics(metric), static_cast<int>(dpi), static_cast<int>(kBaseDpi));
 }
 
 ATOM registerClass(WNDPROC procedure) {
@@ -163,7 +174,10 @@ std::expected<std::unique_ptr<MainWindow>, Failure> MainWindow::create(const Win
   // The frame is gone from now on: make the system measure the window again.
   SetWindowPos(handle, nullptr, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (plan.icon && plan.icon->width > 0 && plan.icon->height > 0) window->setIcon(*plan.icon);
+  if (plan.icon && plan.icon->width > 0 && plan.icon->height > 0) {
+    window->fallbackIcon_ = plan.icon;
+    window->setIcons(window->dpi());
+  }
   return window;
 }
 
@@ -175,19 +189,55 @@ MainWindow::~MainWindow() {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
   }
-  if (icon_) DestroyIcon(icon_);
+  if (bigIcon_) DestroyIcon(bigIcon_);
+  if (smallIcon_) DestroyIcon(smallIcon_);
   if (background_) DeleteObject(background_);
 }
 
-void MainWindow::setIcon(const config::RgbaImage& image) {
-  const IconBitmaps bitmaps(image);
-  icon_ = bitmaps.makeIcon();
-  if (!icon_) return;
-  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+void MainWindow::setIcons(UINT dpi) {
+  // The system draws the big icon in the task switcher and the taskbar, the small one in the
+  // taskbar's buttons and the window menu; each wants an image made for its size.
+  const auto load = [&](int metric) -> HICON {
+    const int side = iconSide(metric, dpi);
+    if (auto* own = static_cast<HICON>(LoadImageW(
+            GetModuleHandleW(nullptr), MAKEINTRESOURCEW(platform::kApplicationIconResource),
+            IMAGE_ICON, side, side, LR_DEFAULTCOLOR)))
+      return own;
+    const HICON made = IconBitmaps(*fallbackIcon_).makeIcon();
+    if (!made) return nullptr;
+    return static_cast<HICON>(CopyImage(made, IMAGE_ICON, side, side, LR_COPYDELETEORG));
+  };
+  const HICON big = load(SM_CXICON);
+  const HICON small = load(SM_CXSMICON);
+  if (!big || !small) {
+    if (big) DestroyIcon(big);
+    if (small) DestroyIcon(small);
+    return;
+  }
+  SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
+  SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
+  // The window holds the new ones now; the old ones can go.
+  if (bigIcon_) DestroyIcon(bigIcon_);
+  if (smallIcon_) DestroyIcon(smallIcon_);
+  bigIcon_ = big;
+  smallIcon_ = small;
 }
 
 void MainWindow::show() {
+  // With its content in place the window knows the page's scale: a larger text scale grows the
+  // default size (centred again where the configuration centres it) before the window shows.
+  const WindowSizes sizes = currentSizes();
+  RECT now{};
+  GetWindowRect(window_, &now);
+  if (sizes.width != now.right - now.left || sizes.height != now.bottom - now.top) {
+    int x = now.left, y = now.top;
+    if (config_.center) {
+      const RECT work = monitorInfo(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST)).rcWork;
+      x = work.left + (work.right - work.left - sizes.width) / 2;
+      y = work.top + (work.bottom - work.top - sizes.height) / 2;
+    }
+    SetWindowPos(window_, nullptr, x, y, sizes.width, sizes.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (!config_.visible) return;
   int command = config_.focus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE;
   if (config_.maximized) command = SW_SHOWMAXIMIZED;
@@ -212,12 +262,31 @@ LRESULT MainWindow::hitTest(POINT onScreen) const {
                      config_.resizable && !IsZoomed(window_));
 }
 
+WindowSizes MainWindow::currentSizes() const {
+  const HMONITOR monitor = MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST);
+  const double dpiScale = static_cast<double>(dpi()) / kBaseDpi;
+  const double page = content_ ? content_->pageScale() : 0;
+  // The text scale is what the page scale adds to the DPI's; the sizes grow by it in logical
+  // pixels, bounded by the work area, and the DPI turns them into window pixels.
+  const double textScale = page > 0 ? page / dpiScale : 1.0;
+  const RECT work = monitorInfo(monitor).rcWork;
+  const WorkArea area{static_cast<int>((work.right - work.left) / dpiScale),
+                      static_cast<int>((work.bottom - work.top) / dpiScale)};
+  const WindowSizes logical = scaledWindowSizes(config_, textScale, area);
+  const auto toWindow = [&](std::optional<int> size) {
+    return size ? std::optional<int>(scaled(*size, dpi())) : std::nullopt;
+  };
+  return WindowSizes{scaled(logical.width, dpi()), scaled(logical.height, dpi()),
+                     toWindow(logical.minWidth),   toWindow(logical.minHeight),
+                     toWindow(logical.maxWidth),   toWindow(logical.maxHeight)};
+}
+
 void MainWindow::keepLimits(MINMAXINFO& limits) const {
-  const UINT scale = dpi();
-  if (config_.minWidth) limits.ptMinTrackSize.x = scaled(*config_.minWidth, scale);
-  if (config_.minHeight) limits.ptMinTrackSize.y = scaled(*config_.minHeight, scale);
-  if (config_.maxWidth) limits.ptMaxTrackSize.x = scaled(*config_.maxWidth, scale);
-  if (config_.maxHeight) limits.ptMaxTrackSize.y = scaled(*config_.maxHeight, scale);
+  const WindowSizes sizes = currentSizes();
+  if (sizes.minWidth) limits.ptMinTrackSize.x = *sizes.minWidth;
+  if (sizes.minHeight) limits.ptMinTrackSize.y = *sizes.minHeight;
+  if (sizes.maxWidth) limits.ptMaxTrackSize.x = *sizes.maxWidth;
+  if (sizes.maxHeight) limits.ptMaxTrackSize.y = *sizes.maxHeight;
   // Maximized, the window fills the work area of its monitor: the taskbar stays visible.
   const MONITORINFO monitor = monitorInfo(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST));
   limits.ptMaxPosition = {monitor.rcWork.left - monitor.rcMonitor.left,
@@ -253,6 +322,7 @@ LRESULT MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       keepLimits(*reinterpret_cast<MINMAXINFO*>(lParam));
       return 0;
     case WM_DPICHANGED: {
+      if (fallbackIcon_) setIcons(HIWORD(wParam));
       // The system's suggestion keeps the window's logical size on the new monitor.
       const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
       SetWindowPos(window_, nullptr, suggested->left, suggested->top,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/backend.hpp"
+#include "shell/window_scale.hpp"
 
 namespace mirzu::shell::win32 {
 
@@ -25,6 +26,9 @@ class WindowContent {
  public:
   virtual ~WindowContent() = default;
   virtual void windowMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
+  // The window pixels the content draws one CSS pixel with (the DPI's scale times the user's text
+  // scale); 0 when it cannot tell.
+  virtual double pageScale() const { return 0; }
 };
 
 // The frameless top-level window: popup with a thick frame, no system frame drawn, resize
@@ -66,15 +70,21 @@ class MainWindow final : public WindowControl {
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
   UINT dpi() const;
   void keepLimits(MINMAXINFO& limits) const;
-  void setIcon(const config::RgbaImage& image);
   void startMove();
+  // The sizes for the content's page scale, in window pixels (the DPI's scale alone without one).
+  WindowSizes currentSizes() const;
+  // The big and the small class icon at the sizes of `dpi`: the icon group's own images, or the
+  // given image scaled where the executable has no icon group.
+  void setIcons(UINT dpi);
 
   const config::WindowConfig& config_;
   WindowId id_;
   MainWindowEvents& events_;
   HWND window_ = nullptr;
   HBRUSH background_ = nullptr;
-  HICON icon_ = nullptr;
+  const config::RgbaImage* fallbackIcon_ = nullptr;  // the plan's, which outlives the window
+  HICON bigIcon_ = nullptr;
+  HICON smallIcon_ = nullptr;
   std::unique_ptr<WindowContent> content_;
 };
 

@@ -16,6 +16,7 @@
 #include "shell/win32/profile.hpp"
 #include "shell/win32/resize_frame.hpp"
 #include "shell/win32/zoom_keys.hpp"
+#include "shell/window_state_notice.hpp"
 #include "url/url.hpp"
 
 namespace mirzu::shell::win32 {
@@ -421,10 +422,12 @@ std::expected<void, Failure> WebViewHost::addFilter(const std::wstring& filter) 
 }
 
 std::expected<void, Failure> WebViewHost::followLoad() {
-  // What the first-frame wait falls back on: the end of the top document's load, and a process
-  // of the control that ends.
+  // A loaded document hears whether the window is maximized (its scripts listen by then); the
+  // first-frame wait falls back on the end of the top document's load, and on a process of the
+  // control that ends.
   auto onNavigation = makeHandler<ICoreWebView2NavigationCompletedEventHandler>(
       [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) {
+        tellWindowState();
         BOOL succeeded = FALSE;
         if (FAILED(args->get_IsSuccess(&succeeded))) succeeded = FALSE;
         if (reveal_) reveal_->onNavigationCompleted(succeeded != FALSE);
@@ -455,6 +458,20 @@ HRESULT WebViewHost::navigationStarting(ICoreWebView2NavigationStartingEventArgs
   }
   events_.navigationRefused(target);
   return args->put_Cancel(TRUE);
+}
+
+double WebViewHost::pageScale() const {
+  if (!controller_) return 0;
+  auto scaling = controller_.query<ICoreWebView2Controller3>();
+  double scale = 0;
+  if (!scaling || FAILED(scaling->get_RasterizationScale(&scale)) || !(scale > 0)) return 0;
+  return scale;
+}
+
+void WebViewHost::tellWindowState() {
+  maximized_ = IsZoomed(window_) != FALSE;
+  const std::wstring script = platform::toWide(windowStateNotice(maximized_));
+  webView_->ExecuteScript(script.c_str(), nullptr);
 }
 
 std::expected<void, Failure> WebViewHost::addScripts(const WindowPlan& plan) {
@@ -511,6 +528,7 @@ void WebViewHost::windowMessage(UINT message, WPARAM wParam, LPARAM) {
       if (hidden_) controller_->put_IsVisible(TRUE);
       hidden_ = false;
       fitToWindow();
+      if ((wParam == SIZE_MAXIMIZED) != maximized_ && webView_) tellWindowState();
       return;
     case WM_DPICHANGED:
       fitToWindow();
@@ -686,6 +704,7 @@ class WebViewContent final : public WindowContent {
     host_->windowMessage(message, wParam, lParam);
     frame_->windowMessage(message, wParam, lParam);
   }
+  double pageScale() const override { return host_->pageScale(); }
 
  private:
   std::unique_ptr<WebViewHost> host_;

@@ -38,6 +38,8 @@ class WebViewHost final : public WindowContent {
   // A message of the window that the web view follows (WM_SIZE, WM_DPICHANGED, WM_MOVE,
   // WM_SETFOCUS); every other message is ignored.
   void windowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The control's rasterization scale; 0 for a runtime without it.
+  double pageScale() const override;
   // Lets the control go; the window is about to be destroyed. Nothing reaches the shell after this.
   void close();
 
@@ -67,6 +69,8 @@ class WebViewHost final : public WindowContent {
   void zoomKeyPressed(api::ICoreWebView2AcceleratorKeyPressedEventArgs* args);
   // Lets a top-level navigation go on when the lock allows it; cancels and reports any other.
   HRESULT navigationStarting(api::ICoreWebView2NavigationStartingEventArgs* args);
+  // Tells the page whether the window is maximized (its maximize button's tooltip follows it).
+  void tellWindowState();
 
   HWND window_;
   WindowId id_;
@@ -91,6 +95,7 @@ class WebViewHost final : public WindowContent {
   bool listening_ = false;
   bool listeningForKeys_ = false;
   bool hidden_ = false;
+  bool maximized_ = false;  // as last told to the page
   // The profile folder of a window whose profile lives for this run only.
   std::wstring runFolder_;
 };

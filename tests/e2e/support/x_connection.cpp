@@ -199,6 +199,26 @@ std::vector<Window> XConnection::viewableWindowsNamed(const std::string& name,
   return found;
 }
 
+std::vector<Window> XConnection::viewableWindowsOfType(const std::string& typeAtom) {
+  std::vector<Window> found;
+  std::vector<Window> pending{root()};
+  while (!pending.empty()) {
+    const Window window = pending.back();
+    pending.pop_back();
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, window, &rootReturn, &parent, &children, &count) == 0) continue;
+    const auto owned = own(children);
+    for (unsigned i = 0; i < count; ++i) pending.push_back(children[i]);
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, window, &attributes) == 0) continue;
+    if (attributes.map_state == IsViewable && hasAtom(window, "_NET_WM_WINDOW_TYPE", typeAtom))
+      found.push_back(window);
+  }
+  return found;
+}
+
 std::optional<Geometry> XConnection::geometry(Window window) {
   XWindowAttributes attributes;
   if (XGetWindowAttributes(display_, window, &attributes) == 0) return std::nullopt;

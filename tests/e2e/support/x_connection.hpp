@@ -84,6 +84,8 @@ class XConnection {
   // Viewable windows whose WM_NAME is exactly `name`, of the given process when one is given.
   std::vector<Window> viewableWindowsNamed(const std::string& name,
                                            std::optional<pid_t> process = std::nullopt);
+  // Viewable windows whose _NET_WM_WINDOW_TYPE holds `typeAtom` (a tooltip's, say).
+  std::vector<Window> viewableWindowsOfType(const std::string& typeAtom);
   std::optional<Geometry> geometry(Window window);
   std::optional<std::string> textProperty(Window window, const std::string& property);
   // A 32-bit property as a list of numbers; nullopt when the window does not carry it.

@@ -37,5 +37,30 @@ TEST(ReadApplicationIcon, WorksOverThisPlatformsIconFiles) {
   EXPECT_EQ(none.error().code, 0x80070032u);
 }
 
+// Several sizes from one group: each read at its own size, an unreadable one left out.
+TEST(ReadApplicationIcons, GivesEachReadableSizeInOrder) {
+  using mirzu::testing::Bgra;
+  const auto red = [](std::uint32_t, std::uint32_t) { return Bgra{0, 0, 255, 255}; };
+  const auto none = [](std::uint32_t, std::uint32_t) { return false; };
+  const std::vector<std::uint8_t> file =
+      mirzu::testing::icoFile({{16, 32, mirzu::testing::iconBitmap(16, 32, red, none)},
+                               {48, 32, mirzu::testing::iconBitmap(48, 32, red, none)}});
+  const platform::IconGroupResource group[] = {{platform::kApplicationIconResource, file}};
+  const auto system = platform::makeEmbeddedIconSystem(group, 32);
+  const int sides[] = {16, 24, 48};
+  const std::vector<RgbaImage> icons = readApplicationIcons(*system, sides);
+  std::vector<std::uint32_t> got;
+  for (const RgbaImage& image : icons) {
+    got.push_back(image.width);
+    EXPECT_EQ(image.height, image.width);
+    EXPECT_EQ(image.pixels.size(), std::size_t{image.width} * image.height * 4);
+    EXPECT_EQ(image.pixels[0], 255) << "red first in RGBA";
+  }
+  EXPECT_EQ(got, (std::vector<std::uint32_t>{16, 24, 48}));
+
+  const platform::IconGroupResource empty[] = {{7, file}};
+  EXPECT_TRUE(readApplicationIcons(*platform::makeEmbeddedIconSystem(empty, 32), sides).empty());
+}
+
 }  // namespace
 }  // namespace mirzu::config

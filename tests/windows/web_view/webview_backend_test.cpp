@@ -251,6 +251,37 @@ TEST_F(WebViewBackendTest, ZoomKeysZoomWhereTheWindowAllowsThemThoughBrowserKeys
   EXPECT_EQ(fake().liveObjects(), 0);
 }
 
+// A page drawn 1.5 times larger than the DPI asks (the user's text scale): the window's minimum
+// and its default size grow by the same factor, so the page still gets the 760 x 480 CSS pixels
+// it was made for at the minimum. At 96 DPI the window's pixels are logical ones.
+TEST_F(WebViewBackendTest, TheWindowsSizesGrowWithTheControlsRasterizationScale) {
+  fake().setRasterizationScale(1.5);
+  auto app = buildApp();
+  ASSERT_TRUE(app);
+  const DWORD mainThread = GetCurrentThreadId();
+  std::thread driver([&] {
+    if (!fake().waitFor("navigate ", kPatience)) {
+      ADD_FAILURE() << "no navigation";
+      PostThreadMessageW(mainThread, WM_QUIT, 9, 0);
+      return;
+    }
+    HWND window = fake().parentWindow();
+    EXPECT_TRUE(eventually([&] { return IsWindowVisible(window) != FALSE; })) << "not shown";
+    RECT bounds{};
+    GetWindowRect(window, &bounds);
+    EXPECT_EQ(bounds.right - bounds.left, 1650);
+    EXPECT_EQ(bounds.bottom - bounds.top, 1050);
+    MINMAXINFO limits{};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, 1140);
+    EXPECT_EQ(limits.ptMinTrackSize.y, 720);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(app->run(), 0);
+  driver.join();
+  EXPECT_EQ(fake().liveObjects(), 0);
+}
+
 TEST_F(WebViewBackendTest, AProfileForThisRunOnlyIsAFolderOfItsOwnRemovedWithTheWindow) {
   auto app = buildApp(/*ephemeral=*/true);
   ASSERT_TRUE(app);
@@ -417,11 +448,28 @@ TEST_F(WebViewBackendTest, ServesThePageCarriesOutItsRequestsAndReleasesEverythi
     ShowWindow(window, SW_RESTORE);
     EXPECT_TRUE(fake().waitFor("visible 1", kPatience)) << "the web view stayed hidden";
 
+    // The loaded page hears the window's state, and again at each change of it.
+    const auto lastScript = [&] {
+      std::string last;
+      for (const std::string& line : fake().log())
+        if (line.rfind("execute ", 0) == 0) last = line;
+      return last;
+    };
+    const std::string notice =
+        R"(execute window.dispatchEvent(new CustomEvent("mirzu:window-state",{detail:{maximized:)";
+    // The double's page has loaded once (its navigation completed): the state came with it.
+    ASSERT_TRUE(fake().waitForCount("execute ", 1, kPatience)) << "no state after the load";
+    EXPECT_EQ(lastScript(), notice + "false}}));");
+
     EXPECT_EQ(pageRequest("window|toggle_maximize", kKey, local, label).status, 200);
     EXPECT_TRUE(eventually([&] { return IsZoomed(window) != FALSE; })) << "not maximized";
     EXPECT_TRUE(eventually([&] { return !IsWindowVisible(frame); })) << "a frame while maximized";
+    ASSERT_TRUE(fake().waitForCount("execute ", 2, kPatience)) << "no state after maximizing";
+    EXPECT_EQ(lastScript(), notice + "true}}));");
     EXPECT_EQ(pageRequest("window|toggle_maximize", kKey, local, label).status, 200);
     EXPECT_TRUE(eventually([&] { return IsZoomed(window) == FALSE; })) << "still maximized";
+    ASSERT_TRUE(fake().waitForCount("execute ", 3, kPatience)) << "no state after restoring";
+    EXPECT_EQ(lastScript(), notice + "false}}));");
 
     // The controller follows the window's size.
     SetWindowPos(window, nullptr, 0, 0, 900, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -81,6 +81,8 @@ export async function openPage(
     width?: number;
     height?: number;
     reducedMotion?: "reduce" | "no-preference";
+    // Chromium's emulation of a forced-colours (high-contrast) palette.
+    forcedColors?: "active" | "none";
     // Runs before the first navigation: init scripts, routes, listeners, a fake clock.
     setup?: (page: Page) => unknown;
   } = {},
@@ -88,6 +90,7 @@ export async function openPage(
   const context = await browser.newContext({
     viewport: { width: options.width ?? 1100, height: options.height ?? 700 },
     reducedMotion: options.reducedMotion ?? "no-preference",
+    forcedColors: options.forcedColors ?? "none",
   });
   context.setDefaultTimeout(30_000 * slowness);
   const page = await context.newPage();

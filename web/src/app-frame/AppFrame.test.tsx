@@ -1,7 +1,7 @@
-import { cleanup, fireEvent, render } from "@testing-library/react";
+import { act, cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-import type { WindowControls } from "../shell-api";
+import { WINDOW_STATE_EVENT, type WindowControls } from "../shell-api";
 import { AppFrame } from "./AppFrame";
 import type { StatusEntry } from "./types";
 
@@ -54,9 +54,9 @@ describe("AppFrame structure", () => {
     expect(group.tagName).toBe("SPAN");
     expect(group.previousElementSibling!.className).toBe("ql-space");
     expect(group.innerHTML).toBe(
-      '<button aria-label="Minimize">\u2014</button>' +
-        '<button aria-label="Maximize">\u25A1</button>' +
-        '<button aria-label="Close" class="ql-close">\u00D7</button>',
+      '<button aria-label="Minimize" title="Minimize">\u2014</button>' +
+        '<button aria-label="Maximize" title="Maximize">\u25A1</button>' +
+        '<button aria-label="Close" title="Close" class="ql-close">\u00D7</button>',
     );
     // Only the bar and the spacer are marked; the buttons must never start a drag.
     expect([...app.querySelectorAll("[data-drag-region]")].map(tagAndClass)).toEqual([
@@ -91,6 +91,22 @@ describe("AppFrame window buttons", () => {
     for (const [name, fn] of Object.entries(record)) {
       expect(fn).toHaveBeenCalledTimes(name === action ? 1 : 0);
     }
+  });
+
+  it("names the second button's tooltip after the window's state, as the shell reports it", () => {
+    const { getByLabelText } = mount({ controls: controls() });
+    const titles = () => ["Minimize", "Maximize", "Close"].map((label) => getByLabelText(label).title);
+    const report = (detail: unknown) =>
+      act(() => void window.dispatchEvent(new CustomEvent(WINDOW_STATE_EVENT, { detail })));
+    expect(titles()).toEqual(["Minimize", "Maximize", "Close"]);
+    report({ maximized: true });
+    expect(titles()).toEqual(["Minimize", "Restore Down", "Close"]);
+    // A notice without a usable state changes nothing.
+    for (const detail of [null, {}, { maximized: "no" }]) report(detail);
+    expect(titles()).toEqual(["Minimize", "Restore Down", "Close"]);
+    report({ maximized: false });
+    expect(titles()).toEqual(["Minimize", "Maximize", "Close"]);
+    expect(getByLabelText("Maximize").textContent).toBe("\u25A1");
   });
 
   it("keeps the Maximize label and glyph after presses", () => {

@@ -1,7 +1,8 @@
-import type { CSSProperties, ReactNode } from "react";
+import { useEffect, type CSSProperties, type ReactNode } from "react";
 
 import type { WindowControls } from "../shell-api";
 import { StatusBar } from "./StatusBar";
+import { cycleTabWithin } from "./tab-cycle";
 import type { StatusEntry } from "./types";
 import { WindowButtons } from "./WindowButtons";
 
@@ -15,6 +16,8 @@ export interface AppFrameProps {
 
 export function AppFrame({ name, role, controls, status, children }: AppFrameProps) {
   const style = { "--role": `var(--role-${role})` } as CSSProperties;
+  // The frame is the whole window, so its Tab order goes round, as a desktop window's does.
+  useEffect(() => cycleTabWithin(document), []);
   return (
     <div className="ql-app" style={style}>
       {/* The shell's drag script moves the window on presses that land on a marked

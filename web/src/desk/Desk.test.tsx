@@ -54,7 +54,7 @@ describe("Desk measurement and the still state", () => {
     const layout = vi.fn(one(frameSpec("k", undefined, "x")));
     const { desk, frames } = mount(layout);
     expect(desk.className).toBe("ql-desk ql-still");
-    expect(desk.parentElement!.className).toBe("ql-deskwrap");
+    expect(`${desk.parentElement!.tagName} ${desk.parentElement!.className}`).toBe("MAIN ql-deskwrap");
     expect(frames()).toHaveLength(0);
     expect(layout).not.toHaveBeenCalled();
     advance(1000);

@@ -7,7 +7,8 @@ export function Desk({ layout }: { layout: Layout }) {
   // Called afresh at every rendering; without a size yet there are no frames.
   const slots = size ? Object.entries(layout(size[0], size[1], DESK_GAP)) : [];
   return (
-    <div className="ql-deskwrap">
+    // The desk is the window's content proper: its main landmark, so every frame lies in one.
+    <main className="ql-deskwrap">
       {/* The still state only switches the frames' transitions; the shell's first-frame count
           need not wait for it to end. */}
       <div ref={ref} className={still ? "ql-desk ql-still" : "ql-desk"} data-paints-nothing="ql-still">
@@ -16,6 +17,6 @@ export function Desk({ layout }: { layout: Layout }) {
           <DeskFrame key={slot} spec={spec} />
         ))}
       </div>
-    </div>
+    </main>
   );
 }

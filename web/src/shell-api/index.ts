@@ -1,2 +1,9 @@
 export { invoke } from "./invoke";
 export { windowControls, type WindowControls } from "./window-controls";
+export {
+  useMaximized,
+  watchWindowState,
+  WINDOW_STATE_EVENT,
+  windowState,
+  type WindowStateSource,
+} from "./window-state";

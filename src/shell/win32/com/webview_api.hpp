@@ -215,6 +215,9 @@ struct ICoreWebView2ProcessFailedEventHandler : IUnknown {
                                            ICoreWebView2ProcessFailedEventArgs* args) = 0;
 };
 
+// Never implemented here: scripts are run without waiting for their result.
+struct ICoreWebView2ExecuteScriptCompletedHandler : IUnknown {};
+
 struct ICoreWebView2NewWindowRequestedEventHandler : IUnknown {
   static constexpr GUID iid{
       0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
@@ -301,9 +304,11 @@ struct ICoreWebView2 : IUnknown {
       LPCWSTR script,
       ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* done) = 0;  // 27
   virtual HRESULT STDMETHODCALLTYPE slot28() = 0;  // RemoveScriptToExecuteOnDocumentCreated
-  virtual HRESULT STDMETHODCALLTYPE slot29() = 0;  // ExecuteScript
-  virtual HRESULT STDMETHODCALLTYPE slot30() = 0;  // CapturePreview
-  virtual HRESULT STDMETHODCALLTYPE slot31() = 0;  // Reload
+  // The handler may be null.
+  virtual HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) = 0;  // 29
+  virtual HRESULT STDMETHODCALLTYPE slot30() = 0;                            // CapturePreview
+  virtual HRESULT STDMETHODCALLTYPE slot31() = 0;                            // Reload
   virtual HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) = 0;  // 32
   virtual HRESULT STDMETHODCALLTYPE slot33() = 0;  // PostWebMessageAsString
   virtual HRESULT STDMETHODCALLTYPE add_WebMessageReceived(
@@ -450,12 +455,12 @@ struct ICoreWebView2Controller2 : ICoreWebView2Controller {
   virtual HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(Color colour) = 0;  // 27
 };
 
-// ICoreWebView2Controller3, release 1.0.774.44: the rasterization scale and bounds mode, none of
-// them used; declared for the slots of the next one.
+// ICoreWebView2Controller3, release 1.0.774.44: the rasterization scale, by default the monitor's
+// DPI scale times the user's text scale.
 struct ICoreWebView2Controller3 : ICoreWebView2Controller2 {
   static constexpr GUID iid{
       0xf9614724, 0x5d2b, 0x41dc, {0xae, 0xf7, 0x73, 0xd6, 0x2b, 0x51, 0x54, 0x3b}};
-  virtual HRESULT STDMETHODCALLTYPE slot28() = 0;  // get_RasterizationScale
+  virtual HRESULT STDMETHODCALLTYPE get_RasterizationScale(double* scale) = 0;  // 28
   virtual HRESULT STDMETHODCALLTYPE slot29() = 0;  // put_RasterizationScale
   virtual HRESULT STDMETHODCALLTYPE slot30() = 0;  // get_ShouldDetectMonitorScaleChanges
   virtual HRESULT STDMETHODCALLTYPE slot31() = 0;  // put_ShouldDetectMonitorScaleChanges

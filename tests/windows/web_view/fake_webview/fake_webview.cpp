@@ -85,6 +85,7 @@ class State final : public FakeWebView {
     environmentFailure_ = S_OK;
     controllerFailure_ = S_OK;
     settingFailures_.clear();
+    rasterizationScale_ = 1.0;
     parent_ = nullptr;
     quirks_ = {};
     sourceKinds_ = true;
@@ -104,6 +105,7 @@ class State final : public FakeWebView {
       if (failing == name) return result;
     return S_OK;
   }
+  void setRasterizationScale(double scale) override { rasterizationScale_ = scale; }
 
   std::vector<std::string> log() const override {
     std::lock_guard lock(mutex_);
@@ -201,6 +203,7 @@ class State final : public FakeWebView {
   HRESULT controllerFailure_ = S_OK;
   // The controller's AllowExternalDrop, on unless the backend turned it off.
   std::atomic<bool> externalDrop_{true};
+  double rasterizationScale_ = 1.0;
   HWND parent_ = nullptr;
   std::wstring userDataFolder_;
   // Set while a web view exists; the drivers reach it through the window's thread only.
@@ -718,7 +721,14 @@ class FakeCoreWebView final : public Fake<ICoreWebView2_22, ICoreWebView2> {
     return S_OK;
   }
   FAKE_SLOT(28)
-  FAKE_SLOT(29)
+  HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
+    state().checkThread();
+    // The backend never waits for a script's result.
+    if (handler) return unexpected(29);
+    state().record("execute " + narrow(script));
+    return S_OK;
+  }
   FAKE_SLOT(30)
   FAKE_SLOT(31)
   HRESULT STDMETHODCALLTYPE PostWebMessageAsJson(LPCWSTR json) override {
@@ -939,8 +949,8 @@ class FakeCoreWebView final : public Fake<ICoreWebView2_22, ICoreWebView2> {
   ComPtr<FakeSettings> settings_;
   HandlerList<ICoreWebView2WebResourceRequestedEventHandler> resources_;
   HandlerList<ICoreWebView2WebMessageReceivedEventHandler> messages_;
-  HandlerList<ICoreWebView2NewWindowRequestedEventHandler> newWindows_;
   HandlerList<ICoreWebView2NavigationCompletedEventHandler> loads_;
+  HandlerList<ICoreWebView2NewWindowRequestedEventHandler> newWindows_;
   HandlerList<ICoreWebView2ProcessFailedEventHandler> processes_;
   HandlerList<ICoreWebView2NavigationStartingEventHandler> navigations_;
   std::vector<std::string> filters_;
@@ -1038,7 +1048,12 @@ class FakeController final : public Fake<ICoreWebView2Controller4, ICoreWebView2
                    std::to_string(colour.b) + "," + std::to_string(colour.a));
     return state().settingResult("background");
   }
-  FAKE_SLOT(28)
+  HRESULT STDMETHODCALLTYPE get_RasterizationScale(double* scale) override {
+    state().checkThread();
+    if (!scale) return E_POINTER;
+    *scale = state().rasterizationScale_;
+    return S_OK;
+  }
   FAKE_SLOT(29)
   FAKE_SLOT(30)
   FAKE_SLOT(31)

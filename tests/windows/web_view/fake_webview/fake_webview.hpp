@@ -68,6 +68,8 @@ class FakeWebView {
   virtual void failController(HRESULT result) = 0;
   // Before start: the setting logged as `name` ("background", "browser-keys", …) fails.
   virtual void failSetting(const std::string& name, HRESULT result) = 0;
+  // Before start: the controller's rasterization scale (1 unless set).
+  virtual void setRasterizationScale(double scale) = 0;
 
   // One line per call the backend made, in order ("navigate <uri>", "bounds 0,0,800,600", …).
   virtual std::vector<std::string> log() const = 0;
