@@ -1,5 +1,5 @@
 // The theme the page stores in local storage survives restarts, through a normal close and
-// through an end notice.
+// through an end notice, however soon after the choice they come.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 
 #include "local_storage.hpp"
 #include "page.hpp"
+#include "process_tree.hpp"
 #include "session.hpp"
 #include "wait.hpp"
 
@@ -31,34 +32,40 @@ class ThemePreference : public ::testing::Test {
         << "the theme switch did not turn the page " << (wantDark ? "dark" : "paper");
   }
 
+  // The web and network processes of a run.
+  static std::vector<pid_t> engineOf(const Session::Started& run) {
+    auto tree = processTree(run.app->pid());
+    tree.erase(tree.begin());
+    EXPECT_FALSE(tree.empty()) << "the run has no engine processes to watch";
+    return tree;
+  }
+
   Session session;
 };
 
+// Each end comes at once after the page turned, so after it stored the choice and before the
+// engine need have written it: the program must not end before its engine's processes have.
 TEST_F(ThemePreference, SurvivesACloseAndAnEndNotice) {
   {
     auto run = session.start();
     ASSERT_FALSE(dark(run)) << "a fresh profile starts dark";
     toggleAndWaitFor(run, true);
+    const auto engine = engineOf(run);
     auto driver = session.driver(run.window);
     driver.click({driver.geometry().width - 20, kBarY});
     const ExitStatus status = run.app->waitExit(10s);
     ASSERT_TRUE(status.exitedWith(0)) << "close: " << status.describe();
+    EXPECT_FALSE(anyRunning(engine)) << "the engine outlived the program after Close";
   }
   {
     auto run = session.start();
     ASSERT_TRUE(dark(run)) << "dark theme lost across a restart after Close";
-    // An end notice ends the program at once: the test sends it once the choice is on disk. The
-    // page also stores the theme when it mounts, so that write must be over before the switch.
-    const auto data = session.profile().data();
-    ASSERT_TRUE(storageQuiet(data, 1500ms)) << "local storage never came to rest";
-    const StorageFiles before = storageFiles(data);
     toggleAndWaitFor(run, false);
-    ASSERT_TRUE(waitUntil([&] { return storageFiles(data) != before; }, 30s))
-        << "the paper choice never reached local storage";
-    ASSERT_TRUE(storageQuiet(data, 500ms)) << "local storage never came to rest";
+    const auto engine = engineOf(run);
     run.app->signal(SIGTERM);
-    const ExitStatus status = run.app->waitExit(5s);
+    const ExitStatus status = run.app->waitExit(10s);
     ASSERT_TRUE(status.exitedWith(0)) << "SIGTERM: " << status.describe();
+    EXPECT_FALSE(anyRunning(engine)) << "the engine outlived the program after SIGTERM";
   }
   auto run = session.start();
   EXPECT_FALSE(dark(run)) << "paper theme lost across an end by SIGTERM";

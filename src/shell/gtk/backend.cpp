@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "platform/end_signals.hpp"
+#include "shell/gtk/engine_processes.hpp"
 #include "shell/gtk/graphics_facts.hpp"
 #include "shell/gtk/main_window.hpp"
 
@@ -100,7 +101,7 @@ std::expected<std::unique_ptr<Backend>, Failure> GtkBackend::open(ShellEvents& e
 }
 
 GtkBackend::~GtkBackend() {
-  // Windows still open when the loop ended (a signal) go without reporting back.
+  // Windows of a loop that never ran go without reporting back.
   auto windows = std::move(windows_);
   windows.clear();
 }
@@ -161,10 +162,23 @@ int GtkBackend::runLoop(Task ready) {
   looping_ = true;
   gtk_main();
   looping_ = false;
+  // The end notices stay handled meanwhile: a second one does not cut the engine's writing short.
+  endEngine();
   g_source_remove(term);
   g_source_remove(hangUp);
   g_source_remove(interrupt);
   return exitCode_;
+}
+
+void GtkBackend::endEngine() {
+  auto engine = EngineProcesses::ofThisProgram();
+  // Windows still open (an end notice) go without reporting back; with them go their web views
+  // and contexts, and so the engine's hold on its processes.
+  auto windows = std::move(windows_);
+  windows.clear();
+  // Released, the network process writes the pages' local storage and cookies, then ends.
+  if (!engine.awaitEnd(kEngineEndLimit))
+    events_.diagnostic("the web engine's processes had not ended when the program did");
 }
 
 void GtkBackend::quitLoop(int exitCode) {

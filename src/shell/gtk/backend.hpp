@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -11,6 +12,10 @@
 namespace mirzu::shell::gtk {
 
 class MainWindow;
+
+// How long the program waits at its end for the engine's processes to write what they hold and
+// end; they take a few tens of milliseconds, a second on a loaded machine.
+inline constexpr std::chrono::milliseconds kEngineEndLimit{5000};
 
 // The GTK 3 + WebKitGTK backend: the event loop, the windows with their web views, the asset and
 // IPC schemes and the message channel.
@@ -37,6 +42,10 @@ class GtkBackend final : public Backend {
  private:
   GtkBackend(ShellEvents& events, Compositing compositing)
       : events_(events), compositing_(compositing) {}
+
+  // Closes what is left and waits for the engine's processes, so that what a page stored just
+  // before the end is on disk when the program has ended.
+  void endEngine();
 
   ShellEvents& events_;
   Compositing compositing_;

@@ -1,8 +1,10 @@
 #include "child_process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,7 +144,15 @@ void ChildProcess::signal(int number) {
 }
 
 ExitStatus ChildProcess::waitExit(milliseconds limit) {
-  waitUntil([this] { return !running(); }, limit, 20ms);
+  // Woken the moment the process ends, so that what outlives it is seen as it stood then.
+  const int handle = running() ? static_cast<int>(syscall(SYS_pidfd_open, pid_, 0U)) : -1;
+  if (handle >= 0) {
+    pollfd entry{handle, POLLIN, 0};
+    while (poll(&entry, 1, static_cast<int>(limit.count())) < 0 && errno == EINTR) {
+    }
+    close(handle);
+  }
+  waitUntil([this] { return !running(); }, handle >= 0 ? 0ms : limit, 20ms);
   return ended_.value_or(ExitStatus{});
 }
 

@@ -91,6 +91,14 @@ bool anyAlive(const std::vector<pid_t>& processes) {
                      [](pid_t pid) { return kill(pid, 0) == 0; });
 }
 
+bool anyRunning(const std::vector<pid_t>& processes) {
+  return std::any_of(processes.begin(), processes.end(), [](pid_t pid) {
+    auto fields = fieldsAfterCommand("/proc/" + std::to_string(pid) + "/stat");
+    char state = 0;
+    return (fields >> state) && state != 'Z' && state != 'X';
+  });
+}
+
 std::optional<std::vector<std::string>> environmentOf(pid_t process) {
   std::ifstream in("/proc/" + std::to_string(process) + "/environ", std::ios::binary);
   if (!in) return std::nullopt;

@@ -23,6 +23,10 @@ Usage usageOf(const std::vector<pid_t>& processes);
 
 bool anyAlive(const std::vector<pid_t>& processes);
 
+// Whether any of them still runs: one that ended but was not yet collected by its parent (a
+// zombie) has ended.
+bool anyRunning(const std::vector<pid_t>& processes);
+
 // A process's environment as it started, "NAME=value" each; nullopt when it cannot be read (the
 // process has ended, or is ending: a dying process shows an empty one).
 std::optional<std::vector<std::string>> environmentOf(pid_t process);
