@@ -77,6 +77,7 @@ TEST_P(EarlyEndNotice, ExitsZero) {
   App app(session.profile(), session.environment());
   ASSERT_TRUE(waitUntil([&] { return threadsOf(app.pid()) >= 2 || !app.running(); }, 10s))
       << "the program never started a thread";
+  // The delay only places the signal in start-up; the verdict waits for the exit itself.
   std::this_thread::sleep_for(milliseconds(GetParam().afterMs));
   app.signal(GetParam().signal);
   const ExitStatus status = app.waitExit(10s);
