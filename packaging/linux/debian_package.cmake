@@ -51,6 +51,10 @@ foreach(installed bin/$<TARGET_FILE_NAME:mirzu_launcher_installed> ${MIRZU_INSTA
         COMMAND_ERROR_IS_FATAL ANY)
     endif()")
 endforeach()
+# What lintian reports of the package and is so by design, each with its reason.
+set(lintian_overrides ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/lintian-overrides.in ${lintian_overrides} @ONLY)
+install(FILES ${lintian_overrides} DESTINATION share/lintian/overrides RENAME ${PROJECT_NAME})
 install(FILES ${desktop_entry} DESTINATION share/applications)
 install(FILES ${metainfo} DESTINATION share/metainfo)
 install(FILES ${MIRZU_DEB_MAN_PAGE} DESTINATION share/man/man1)
