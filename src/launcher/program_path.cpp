@@ -11,8 +11,14 @@ std::unexpected<PathError> failed(PathErrorCode code, const char* text) {
   return std::unexpected(PathError{code, text});
 }
 
-// The part of `path` before its last slash ("" for one directly under the root). Without substr,
-// whose range check would bring in the C++ library's runtime.
+// These stay clear of string_view's substr, and of starts_with, which uses it: unoptimised, its
+// range check brings in the C++ library's runtime.
+
+bool beginsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && std::string_view(text.data(), prefix.size()) == prefix;
+}
+
+// The part of `path` before its last slash ("" for one directly under the root).
 std::string_view folderOf(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   return std::string_view(path.data(), slash == std::string_view::npos ? 0 : slash);
@@ -41,7 +47,7 @@ std::expected<std::string_view, PathError> programPath(std::string_view launcher
   // The launcher's folder, without its trailing slash ("" for the root).
   std::string_view folder = folderOf(launcherPath);
   std::string_view rest = place;
-  while (rest.starts_with(kUp)) {
+  while (beginsWith(rest, kUp)) {
     if (folder.empty())
       return failed(PathErrorCode::AboveTheRoot, "the program's place climbs above the root");
     folder = folderOf(folder);
