@@ -3,10 +3,11 @@
 // The program links the web view's library tree, which the system's loader takes tens of
 // milliseconds to map before any of the program's own code runs; a notice in that time would end
 // it at once, without its clean end. This executable is linked statically, so nothing is loaded
-// before its first instruction, and that instruction blocks the notices. The process then
-// executes the program in its place: the same process, with the notices still blocked and any
-// that came still pending, until the program's pre-initialisation entry has its handler in place
-// and lets them in (src/start/end_signals_early_linux.cpp).
+// before it runs (the C library's own start before main takes microseconds and maps nothing),
+// and its first act blocks the notices. The process then executes the program in its place: the
+// same process, with the notices still blocked and any that came still pending, until the
+// program's pre-initialisation entry has its handler in place and lets them in
+// (src/start/end_signals_early_linux.cpp).
 //
 // The program is found from this executable's own path alone, never from PATH, argv[0] or the
 // environment, so nothing given from outside changes what runs. The arguments and the
