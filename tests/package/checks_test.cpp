@@ -157,10 +157,11 @@ std::set<std::string> missingStaticHardening(const fs::path& program, const fs::
 }
 
 // A program file's section, as bytes.
-std::string sectionOf(const fs::path& program, const std::string& section, const fs::path& folder) {
-  const fs::path out = folder / (program.filename().string() + section);
+std::string sectionOf(const fs::path& program, const std::string& section) {
+  const TempDir folder;
+  const fs::path out = folder.path() / "section";
   run({"objcopy", "--dump-section", section + "=" + out.string(), program.string(),
-       (folder / "discarded").string()});
+       (folder.path() / "copy").string()});
   return fileText(out);
 }
 
@@ -180,9 +181,7 @@ TEST(Hardening, PackagedLauncherIsStaticWithEveryFeatureItCanShow) {
       << "the launcher names a shared library";
 
   // The unstripped file is the one the package's was stripped from: the same code.
-  TempDir folder;
-  EXPECT_EQ(sectionOf(launcher, ".text", folder.path()),
-            sectionOf(MIRZU_INSTALLED_LAUNCHER_UNSTRIPPED, ".text", folder.path()))
+  EXPECT_EQ(sectionOf(launcher, ".text"), sectionOf(MIRZU_INSTALLED_LAUNCHER_UNSTRIPPED, ".text"))
       << "the package's launcher is not the build's " << MIRZU_INSTALLED_LAUNCHER_UNSTRIPPED;
   const std::set<std::string> missing =
       missingStaticHardening(launcher, MIRZU_INSTALLED_LAUNCHER_UNSTRIPPED);
