@@ -1,8 +1,10 @@
-// Start-up side by side: build/mirzu against the baseline program, on a virtual display of their
-// own (Xvfb + openbox), interleaved with the order rotating each round, cold (a fresh profile and
-// cache: the GL shader cache starts empty) and warm (a fresh profile, the cache of the earlier
-// warm runs kept) reported apart. The baseline runs twice: with compositing off (the anchor, what
-// a careful host must beat on a machine without a GPU) and with the engine's defaults.
+// Start-up side by side: build/mirzu (the launcher users start, which becomes the program beside
+// it in the same process, so its time is counted too) against the baseline program, on a virtual
+// display of their own (Xvfb + openbox), interleaved with the order rotating each round, cold (a
+// fresh profile and cache: the GL shader cache starts empty) and warm (a fresh profile, the cache
+// of the earlier warm runs kept) reported apart. The baseline runs twice: with compositing off
+// (the anchor, what a careful host must beat on a machine without a GPU) and with the engine's
+// defaults.
 //
 // Everything is read from the screen, the root window, never from the program's own window: a
 // window mapped but not yet shown, or drawn but shaped away, is not on the screen.

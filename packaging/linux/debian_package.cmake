@@ -11,6 +11,7 @@ if(NOT MIRZU_MAINTAINER MATCHES "^[^<>@,]*[^<>@, ] <[^<>@, ]+@[^<>@, ]+\\.[^<>@,
 endif()
 
 set(MIRZU_EXECUTABLE_NAME mirzu)
+set(MIRZU_PRIVATE_PROGRAM /usr/${MIRZU_INSTALLED_PROGRAM})
 # GTK names the window's class after the program: "mirzu" becomes "Mirzu".
 set(MIRZU_WINDOW_CLASS Mirzu)
 # What a desktop's search finds the program by, beside its name and summary.
@@ -33,16 +34,27 @@ set(metainfo ${CMAKE_CURRENT_BINARY_DIR}/${MIRZU_IDENTIFIER}.metainfo.xml)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/desktop-entry.in ${desktop_entry} @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/metainfo.xml.in ${metainfo} @ONLY)
 
-install(TARGETS mirzu RUNTIME DESTINATION bin)
-# A packaged binary is stripped as Debian strips it: beside the symbols, the compiler's notes in
-# .comment and .note go too.
-install(CODE "
-  if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(
-      COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/$<TARGET_FILE_NAME:mirzu>\"
-      COMMAND_ERROR_IS_FATAL ANY)
-  endif()")
+# What users start is the launcher, /usr/bin/mirzu; the program it starts is a private executable
+# of the package, in libexec (MIRZU_INSTALLED_PROGRAM, the place the launcher was built to find).
+cmake_path(GET MIRZU_INSTALLED_PROGRAM PARENT_PATH program_folder)
+cmake_path(GET MIRZU_INSTALLED_PROGRAM FILENAME program_name)
+install(TARGETS mirzu_launcher_installed RUNTIME DESTINATION bin)
+install(PROGRAMS $<TARGET_FILE:mirzu> DESTINATION ${program_folder} RENAME ${program_name})
+# A packaged binary is stripped as Debian strips it: the symbols, and the compiler's notes in
+# .comment and .note too.
+foreach(installed bin/$<TARGET_FILE_NAME:mirzu_launcher_installed> ${MIRZU_INSTALLED_PROGRAM})
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(
+        COMMAND \"${CMAKE_STRIP}\" --strip-all --remove-section=.comment --remove-section=.note
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${installed}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endforeach()
+# What lintian reports of the package and is so by design, each with its reason.
+set(lintian_overrides ${CMAKE_CURRENT_BINARY_DIR}/lintian-overrides)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/lintian-overrides.in ${lintian_overrides} @ONLY)
+install(FILES ${lintian_overrides} DESTINATION share/lintian/overrides RENAME ${PROJECT_NAME})
 install(FILES ${desktop_entry} DESTINATION share/applications)
 install(FILES ${metainfo} DESTINATION share/metainfo)
 install(FILES ${MIRZU_DEB_MAN_PAGE} DESTINATION share/man/man1)

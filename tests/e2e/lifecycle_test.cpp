@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -52,10 +51,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndNotice, ::testing::Values(SIGTERM, SIGHUP, 
                          });
 
 // An end notice at any moment of start-up ends as cleanly as one to a running window. The moments
-// are counted from the first thread that the libraries' initialisers start, long before the
-// loop runs; the wait after it only picks the moment, the outcome must be the same at each.
-// (Before the initialisers the system's loader is still mapping the web view's libraries, some
-// tens of milliseconds on a busy machine, and no code of the program can act yet.)
+// are counted from the exec of what users start (the spawn returns only once it has executed):
+// at 10 ms the system's loader is still mapping the web view's libraries, before any code of the
+// program itself has run, and the later ones fall in the libraries' initialisers, the display's
+// opening and the web view's making. The wait only places the signal; the verdict waits for the
+// exit itself, which must be the same at each moment.
 struct EarlyNotice {
   int signal;
   int afterMs;
@@ -63,22 +63,9 @@ struct EarlyNotice {
 
 class EarlyEndNotice : public Lifecycle, public ::testing::WithParamInterface<EarlyNotice> {};
 
-std::size_t threadsOf(pid_t pid) {
-  std::error_code error;
-  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-  std::size_t count = 0;
-  for (std::filesystem::directory_iterator it(tasks, error), end; !error && it != end;
-       it.increment(error))
-    ++count;
-  return count;
-}
-
 TEST_P(EarlyEndNotice, ExitsZero) {
   App app(session.profile(), session.environment());
-  ASSERT_TRUE(waitUntil([&] { return threadsOf(app.pid()) >= 2 || !app.running(); }, 10s))
-      << "the program never started a thread";
-  // The delay only places the signal in start-up; the verdict waits for the exit itself.
-  std::this_thread::sleep_for(milliseconds(GetParam().afterMs));
+  std::this_thread::sleep_until(app.startedAt() + milliseconds(GetParam().afterMs));
   app.signal(GetParam().signal);
   const ExitStatus status = app.waitExit(10s);
   EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << app.output();
@@ -87,13 +74,13 @@ TEST_P(EarlyEndNotice, ExitsZero) {
 INSTANTIATE_TEST_SUITE_P(DuringStartUp, EarlyEndNotice, ::testing::ValuesIn([] {
                            std::vector<EarlyNotice> cases;
                            for (const int signal : {SIGTERM, SIGHUP, SIGINT})
-                             for (const int afterMs : {0, 10, 50})
+                             for (const int afterMs : {10, 50, 100, 200})
                                cases.push_back({signal, afterMs});
                            return cases;
                          }()),
                          [](const auto& info) {
                            return std::string("SIG") + sigabbrev_np(info.param.signal) + "At" +
-                                  std::to_string(info.param.afterMs) + "msAfterTheFirstThread";
+                                  std::to_string(info.param.afterMs) + "msAfterExec";
                          });
 
 TEST_F(Lifecycle, TwoStartsAreTwoProcessesWithAWindowEach) {

@@ -1,5 +1,6 @@
 // The theme the page stores in local storage survives restarts, through a normal close and
-// through an end notice, however soon after the choice they come.
+// through an end notice, however soon after the choice they come, and through end notices that
+// come while the program starts.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "local_storage.hpp"
@@ -69,6 +71,36 @@ TEST_F(ThemePreference, SurvivesACloseAndAnEndNotice) {
   }
   auto run = session.start();
   EXPECT_FALSE(dark(run)) << "paper theme lost across an end by SIGTERM";
+}
+
+// A stored choice outlives end notices that come while the program starts, at each moment of its
+// start-up from the loader's mapping of the libraries (10 ms after the exec) to the web view's
+// making: an early end neither loses nor spoils what the profile holds. Each notice's moment is
+// counted from the exec and only places it; each run must still end with 0.
+TEST_F(ThemePreference, SurvivesEndNoticesDuringStartUp) {
+  {
+    auto run = session.start();
+    toggleAndWaitFor(run, true);
+    auto driver = session.driver(run.window);
+    driver.click({driver.geometry().width - 20, kBarY});
+    ASSERT_TRUE(run.app->waitExit(10s).exitedWith(0)) << run.app->output();
+  }
+  struct Notice {
+    int signal;
+    int afterMs;
+  };
+  for (const Notice notice :
+       {Notice{SIGTERM, 10}, Notice{SIGHUP, 50}, Notice{SIGINT, 100}, Notice{SIGTERM, 200}}) {
+    App app(session.profile(), session.environment());
+    std::this_thread::sleep_until(app.startedAt() + milliseconds(notice.afterMs));
+    app.signal(notice.signal);
+    const ExitStatus status = app.waitExit(10s);
+    ASSERT_TRUE(status.exitedWith(0)) << sigabbrev_np(notice.signal) << " at " << notice.afterMs
+                                      << " ms: " << status.describe() << "\n"
+                                      << app.output();
+  }
+  auto run = session.start();
+  EXPECT_TRUE(dark(run)) << "the dark theme was lost across end notices during start-up";
 }
 
 // The file mode mask a program is started with, for one test.

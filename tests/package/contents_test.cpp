@@ -115,7 +115,9 @@ TEST(DebianControl, DependsCoversEveryLibraryTheProgramLinks) {
       << "WebKitGTK without the version the binary needs: " << entries.at("libwebkit2gtk-4.1-0");
 
   const UnpackedPackage unpacked;
-  const auto needed = neededLibraries(unpacked.program());
+  // The launcher is linked statically: all the libraries are the program's.
+  EXPECT_TRUE(neededLibraries(unpacked.program()).empty());
+  const auto needed = neededLibraries(unpacked.privateProgram());
   ASSERT_FALSE(needed.empty()) << "readelf found no NEEDED libraries";
   for (const std::string& library : needed) {
     const auto owners = packagesOwning(library);
@@ -289,10 +291,16 @@ TEST_F(UnpackedFiles, ChangelogAndManPageAreThoseOfThisVersion) {
 }
 
 TEST_F(UnpackedFiles, HoldsOnlyTheProgramItsDesktopFilesAndNotices) {
+  // The lintian overrides say why what lintian reports is so (packaging/linux).
   const std::vector<std::string> allowed = {
-      "usr/bin/mirzu",        "usr/share/applications/",
-      "usr/share/metainfo/",  "usr/share/icons/hicolor/",
-      "usr/share/doc/mirzu/", "usr/share/man/man1/mirzu.1.gz",
+      "usr/bin/mirzu",
+      "usr/" + std::string(kInstalledProgram),
+      "usr/share/applications/",
+      "usr/share/metainfo/",
+      "usr/share/icons/hicolor/",
+      "usr/share/doc/mirzu/",
+      "usr/share/man/man1/mirzu.1.gz",
+      "usr/share/lintian/overrides/mirzu",
   };
   for (const auto& entry : fs::recursive_directory_iterator(unpacked.root())) {
     if (entry.is_directory()) continue;

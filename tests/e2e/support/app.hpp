@@ -43,6 +43,8 @@ class App {
   App(Profile& profile, Environment environment, const std::string& executable);
 
   pid_t pid() const { return process_.pid(); }
+  // When the program was executed (the spawn returns only after the exec).
+  std::chrono::steady_clock::time_point startedAt() const { return process_.startedAt(); }
   bool running() { return process_.running(); }
   void signal(int number) { process_.signal(number); }
   ExitStatus waitExit(milliseconds limit) { return process_.waitExit(limit); }

@@ -110,15 +110,23 @@ ChildProcess::ChildProcess(const SpawnRequest& request) {
 
   std::vector<std::string> argv = request.argv;
   std::vector<std::string> env = request.environment.entries();
-  const int failed = posix_spawnp(&pid_, argv[0].c_str(), &spawn.actions, &spawn.attributes,
-                                  pointersTo(argv).data(), pointersTo(env).data());
+  const int failed =
+      request.program.empty()
+          ? posix_spawnp(&pid_, argv[0].c_str(), &spawn.actions, &spawn.attributes,
+                         pointersTo(argv).data(), pointersTo(env).data())
+          : posix_spawn(&pid_, request.program.c_str(), &spawn.actions, &spawn.attributes,
+                        pointersTo(argv).data(), pointersTo(env).data());
+  startedAt_ = std::chrono::steady_clock::now();
   if (failed != 0) {
     pid_ = -1;
-    throw std::system_error(failed, std::generic_category(), "posix_spawnp " + argv[0]);
+    throw std::system_error(
+        failed, std::generic_category(),
+        "posix_spawn " + (request.program.empty() ? argv[0] : request.program.string()));
   }
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_), ended_(other.ended_) {
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(other.pid_), startedAt_(other.startedAt_), ended_(other.ended_) {
   other.pid_ = -1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -35,14 +36,19 @@ class Environment {
 };
 
 struct SpawnRequest {
-  std::vector<std::string> argv{};  // argv[0] is looked up on PATH
+  std::vector<std::string> argv{};  // argv[0] is looked up on PATH, unless `program` is given
   Environment environment = Environment::inherited();
   std::filesystem::path outputFile{};  // standard output and error; /dev/null when empty
   std::optional<int> passedFd{};       // handed to the child as descriptor 3
+  std::filesystem::path program{};     // the file to execute, when argv[0] is not its name
 };
 
 // A child process started with posix_spawn (no shell). One that is still running when the object
 // goes is killed and reaped.
+//
+// The constructor returns once the child has executed the program: glibc's posix_spawn runs the
+// child as a vfork, which holds the parent until the exec has succeeded (or reports its failure).
+// So a time taken from startedAt() counts from the program's first instruction.
 class ChildProcess {
  public:
   explicit ChildProcess(const SpawnRequest& request);
@@ -53,6 +59,8 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t pid() const { return pid_; }
+  // When the program was executed: when posix_spawn returned.
+  std::chrono::steady_clock::time_point startedAt() const { return startedAt_; }
   bool running();
   void signal(int number);
   // Waits at most `limit` for the end; Kind::Running when the child is still there.
@@ -60,6 +68,7 @@ class ChildProcess {
 
  private:
   pid_t pid_ = -1;
+  std::chrono::steady_clock::time_point startedAt_{};
   std::optional<ExitStatus> ended_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "package_facts.hpp"
 #include "temp_dir.hpp"
 
 namespace mirzu::e2e {
@@ -12,7 +13,10 @@ class UnpackedPackage {
  public:
   UnpackedPackage();
   const std::filesystem::path& root() const { return root_.path(); }
+  // What users start: the launcher.
   std::filesystem::path program() const { return root() / "usr/bin/mirzu"; }
+  // The program the launcher starts, a private executable of the package.
+  std::filesystem::path privateProgram() const { return root() / "usr" / kInstalledProgram; }
 
  private:
   TempDir root_;
