@@ -275,7 +275,6 @@ TEST_F(TappedChannel, AFloodReachesTheHostAFewMessagesAtATimeAndIsAllAnswered) {
   runWith([&](gtk::MainWindow& window) {
     state_.holdChannelAnswers = true;
     const int count = 1000;
-    const double before = residentMiB();
     runInPage(window.webView(),
               "window.floodAnswered = 0; const body = JSON.stringify('x'.repeat(60 * 1024 - 2));"
               " addEventListener('mirzu:channel-reply', (e) => {"
@@ -287,11 +286,9 @@ TEST_F(TappedChannel, AFloodReachesTheHostAFewMessagesAtATimeAndIsAllAnswered) {
                   " return 'sent'");
     // The host answers one held message whenever the relay has as many on their way as it
     // sends at once, and the rest once all have come.
-    double peak = before;
     int answered = 0;
     const bool drained = pumpUntil(
         [&] {
-          peak = std::max(peak, residentMiB());
           if (!state_.held.empty() &&
               (state_.held.size() >= 8 || state_.channelMessages == count)) {
             auto [reply, answer] = std::move(state_.held.front());
@@ -311,9 +308,8 @@ TEST_F(TappedChannel, AFloodReachesTheHostAFewMessagesAtATimeAndIsAllAnswered) {
                       "; ++i) await new Promise((resolve) => setTimeout(resolve, 25));"
                       " return String(window.floodAnswered)"),
         std::to_string(count));
-    // 60 MB went through; the host kept far less of it (the engine's garbage until it
-    // collects, not the flood).
-    EXPECT_LT(peak - before, 48.0);
+    // What the host's memory does meanwhile is measured by the channel flood bench: resident
+    // size is no verdict here (under AddressSanitizer freed memory stays in its quarantine).
     EXPECT_NE(this->window(), nullptr);
   });
 }
