@@ -69,6 +69,7 @@ bench: build
 	@$(if $(BENCH_CORES),taskset -c $(BENCH_CORES)) build/bench/mirzu_bench_startup
 	@build/bench/mirzu_bench_assets --benchmark_min_time=0.2
 	@build/bench/mirzu_bench_channel_flood
+	@build/bench/mirzu_channel_baseline
 
 format:
 	@git ls-files '*.cpp' '*.hpp' | xargs clang-format -i

@@ -13,20 +13,15 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
-#include <thread>
 
 #include "assets/asset_table.hpp"
 #include "config/context.hpp"
+#include "flood_meters.hpp"
 #include "shell/app.hpp"
 #include "shell/builder.hpp"
 #include "shell/gtk/backend.hpp"
@@ -36,140 +31,7 @@
 namespace {
 
 using namespace mirzu;
-using Clock = std::chrono::steady_clock;
-
-double residentMiB() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
-         (1024.0 * 1024.0);
-}
-
-// The peak resident size since the last reset, sampled from a thread of its own so that a busy
-// loop does not hide it.
-class ResidentSampler {
- public:
-  ResidentSampler() : thread_([this] { sample(); }) {}
-  ~ResidentSampler() {
-    stopping_ = true;
-    thread_.join();
-  }
-  void reset() { peakKiB_ = static_cast<long>(residentMiB() * 1024); }
-  double peakMiB() const { return static_cast<double>(peakKiB_.load()) / 1024.0; }
-
- private:
-  void sample() {
-    while (!stopping_) {
-      const long now = static_cast<long>(residentMiB() * 1024);
-      long seen = peakKiB_.load();
-      while (now > seen && !peakKiB_.compare_exchange_weak(seen, now)) {
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-
-  std::atomic<long> peakKiB_ = 0;
-  std::atomic<bool> stopping_ = false;
-  std::thread thread_;
-};
-
-// A 10 ms timer of the host's loop, and the most it fired late.
-class LatenessProbe {
- public:
-  LatenessProbe() : last_(Clock::now()) {
-    source_ = g_timeout_add(kPeriodMs, &LatenessProbe::tick, this);
-  }
-  ~LatenessProbe() { g_source_remove(source_); }
-  double worstMs() const { return worst_; }
-  int over100() const { return over100_; }
-
- private:
-  static constexpr int kPeriodMs = 10;
-  static gboolean tick(gpointer data) {
-    auto* self = static_cast<LatenessProbe*>(data);
-    const auto now = Clock::now();
-    const double late =
-        std::chrono::duration<double, std::milli>(now - self->last_).count() - kPeriodMs;
-    self->worst_ = std::max(self->worst_, late);
-    if (late > 100) ++self->over100_;
-    self->last_ = now;
-    return G_SOURCE_CONTINUE;
-  }
-  guint source_ = 0;
-  Clock::time_point last_;
-  double worst_ = 0;
-  int over100_ = 0;
-};
-
-struct ScriptRun {
-  bool done = false;
-  std::string text;
-};
-
-// Runs an async function body in the page (or the named world) and pumps the loop until it ends.
-std::string runScript(WebKitWebView* view, const std::string& body, const char* world = nullptr) {
-  auto run = std::make_shared<ScriptRun>();
-  webkit_web_view_call_async_javascript_function(
-      view, body.c_str(), -1, nullptr, world, nullptr, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<ScriptRun>> run(
-            static_cast<std::shared_ptr<ScriptRun>*>(data));
-        GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-            WEBKIT_WEB_VIEW(source), result, &error);
-        if (value) {
-          gchar* text = jsc_value_to_string(value);
-          (*run)->text = text;
-          g_free(text);
-          g_object_unref(value);
-        } else {
-          (*run)->text = std::string("script error: ") + error->message;
-          g_error_free(error);
-        }
-        (*run)->done = true;
-      },
-      new std::shared_ptr<ScriptRun>(run));
-  while (!run->done) g_main_context_iteration(nullptr, TRUE);
-  return run->text;
-}
-
-struct Measured {
-  std::string outcome;
-  double beforeMiB = 0;
-  double peakMiB = 0;
-  double afterMiB = 0;
-  double seconds = 0;
-  double timerLateMs = 0;
-  int timerLateOver100 = 0;
-};
-
-Measured measure(ResidentSampler& sampler, WebKitWebView* view, const std::string& body,
-                 const char* world = nullptr) {
-  Measured out;
-  out.beforeMiB = residentMiB();
-  sampler.reset();
-  const auto start = Clock::now();
-  {
-    LatenessProbe probe;
-    out.outcome = runScript(view, body, world);
-    out.timerLateMs = probe.worstMs();
-    out.timerLateOver100 = probe.over100();
-  }
-  out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  out.afterMiB = residentMiB();
-  out.peakMiB = sampler.peakMiB();
-  return out;
-}
-
-void report(const char* name, const Measured& m) {
-  std::printf(
-      "%-34s before %7.1f MiB  peak %7.1f MiB (%+7.1f)  after %7.1f MiB (%+7.1f)  %6.2f s  "
-      "timer late at most %6.1f ms (%d times over 100 ms)  -> %s\n",
-      name, m.beforeMiB, m.peakMiB, m.peakMiB - m.beforeMiB, m.afterMiB, m.afterMiB - m.beforeMiB,
-      m.seconds, m.timerLateMs, m.timerLateOver100, m.outcome.substr(0, 80).c_str());
-  std::fflush(stdout);
-}
+using namespace mirzu::bench;
 
 // The page's way onto the channel: an event the shell's world relays. Resolves once `count`
 // replies of the bridge's kind came back.
@@ -257,7 +119,8 @@ int main(int argc, char** argv) {
                        "', body, document: location.href}).then(() => 'answered',"
                        " (e) => String(e.message));",
                    "mirzu-shell"));
-    std::printf("diagnostic lines: %ld\n", lines);
+    std::printf("diagnostic lines: %ld\nthreads of the host at a realtime policy: %s\n", lines,
+                realtimeThreads().c_str());
     window->close();
   });
   const int code = app.value()->run();

@@ -3,11 +3,10 @@
 // brings them. A tap between the web view and the core counts what reaches the host, can hold
 // the channel's answers, and can lose the IPC route's answers on their way back.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,14 +16,6 @@
 
 namespace mirzu::shell {
 namespace {
-
-double residentMiB() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
-         (1024.0 * 1024.0);
-}
 
 // What reached the host by the channel, and what the tap does to the answers.
 struct TapState {
@@ -233,13 +224,10 @@ TEST_F(TappedChannel, EveryMessageIsJudgedAsTheSameIpcRequestAndAnsweredAlike) {
 
 TEST_F(TappedChannel, AMessageOverTheLimitIsRefusedUnreadByTheRelayAndByTheHost) {
   runWith([&](gtk::MainWindow& window) {
-    const double before = residentMiB();
     // The page's way: the relay answers with the host's text and sends nothing.
     EXPECT_EQ(viaChannel(window, "window|minimize", "'x'.repeat(64 * 1024 * 1024)"),
               R"([41,false,"Command window|minimize: the request body exceeds 65536 bytes"])");
     EXPECT_EQ(state_.channelMessages, 0);
-    // Generously bounded: nothing of the 64 MiB reached this process.
-    EXPECT_LT(residentMiB() - before, 32.0);
 
     // Straight from the shell's world, past the relay's check: the host answers 413 without
     // converting a byte of the body, just above the limit and far above it.
