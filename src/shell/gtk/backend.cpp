@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "platform/end_signals.hpp"
+#include "shell/gtk/egl_drivers.hpp"
 #include "shell/gtk/engine_processes.hpp"
 #include "shell/gtk/graphics_facts.hpp"
 #include "shell/gtk/main_window.hpp"
@@ -84,6 +85,7 @@ std::expected<std::unique_ptr<Backend>, Failure> GtkBackend::open(ShellEvents& e
     const std::string name(variable.name), value(variable.value);
     g_setenv(name.c_str(), value.c_str(), !variable.userValueStays);
   }
+  if (compositing == Compositing::Software) keepEglDriversOutOfTheHost();
   if (!gtk_init_check(nullptr, nullptr)) {
     // Asked for Wayland alone: the compositor's name; else Xlib's own idea of the display.
     const char* backend = g_getenv("GDK_BACKEND");
