@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_text.hpp"
 #include "local_storage.hpp"
 #include "page.hpp"
 #include "process_tree.hpp"
@@ -118,18 +120,52 @@ INSTANTIATE_TEST_SUITE_P(Themes, FirstPaint, ::testing::Values(Theme::Paper, The
                            return info.param == Theme::Dark ? "Dark" : "Paper";
                          });
 
-// Compositing off is off in the engine's every process: its own switch is in the environment the
-// web and network processes start with, not only the web view's policy. With compositing on the
-// engine keeps its defaults.
-class EnginesSwitch : public ::testing::TestWithParam<const char*> {
+// Compositing off is off in the engine's every process: its own switch and GTK's switch for its
+// OpenGL are in the environment the web and network processes start with, not only the web
+// view's policy, and a GTK switch the user set stays. The host then loads no EGL driver, while the
+// web process, which paints with EGL, still does. With compositing on everything keeps its
+// defaults.
+struct SwitchCase {
+  const char* name;
+  const char* compositing;
+  std::optional<std::string> usersGdkGl;
+  std::optional<std::string> engineSwitch;  // WEBKIT_DISABLE_COMPOSITING_MODE in the engine's
+  std::optional<std::string> gdkGl;         // GDK_GL there
+  bool hostLoadsEglDriver;
+};
+
+class EnginesSwitch : public ::testing::TestWithParam<SwitchCase> {
  protected:
   Session session;
 };
 
-TEST_P(EnginesSwitch, ReachesTheWebAndNetworkProcessesOnlyWithCompositingOff) {
-  const bool off = std::string(GetParam()) == "software";
+// The program of a process, by its executable's name; empty once it has ended.
+std::string programOf(pid_t process) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(process) + "/exe", error)
+      .filename()
+      .string();
+}
+
+// Whether the process has an EGL driver mapped: the dispatcher's vendor libraries are named
+// libEGL_<vendor>.so (the dispatcher itself is libEGL.so).
+bool mapsEglDriver(pid_t process) {
+  std::istringstream maps(fileText("/proc/" + std::to_string(process) + "/maps"));
+  for (std::string line; std::getline(maps, line);) {
+    const auto slash = line.rfind('/');
+    if (slash != std::string::npos && line.compare(slash + 1, 7, "libEGL_") == 0) return true;
+  }
+  return false;
+}
+
+TEST_P(EnginesSwitch, ReachesTheEnginesProcessesOnlyWithCompositingOff) {
+  const SwitchCase& c = GetParam();
   Environment environment = session.environment();
-  environment.set("MIRZU_COMPOSITING", GetParam()).unset("WEBKIT_DISABLE_COMPOSITING_MODE");
+  environment.set("MIRZU_COMPOSITING", c.compositing)
+      .unset("WEBKIT_DISABLE_COMPOSITING_MODE")
+      .unset("GDK_GL")
+      .unset("__EGL_VENDOR_LIBRARY_FILENAMES");
+  if (c.usersGdkGl) environment.set("GDK_GL", *c.usersGdkGl);
   const Session::Started started = session.start(std::move(environment));
   App& app = *started.app;
 
@@ -137,26 +173,30 @@ TEST_P(EnginesSwitch, ReachesTheWebAndNetworkProcessesOnlyWithCompositingOff) {
   // it was at exec, whatever the process sets later. One that ended meanwhile is passed over.
   std::set<std::string> engineProcesses;
   for (pid_t process : processTree(app.pid())) {
-    std::error_code error;
-    const std::string program =
-        std::filesystem::read_symlink("/proc/" + std::to_string(process) + "/exe", error)
-            .filename()
-            .string();
+    const std::string program = programOf(process);
     if (process == app.pid() || !program.starts_with("WebKit")) continue;
     const auto environment = environmentOf(process);
     if (!environment) continue;
     engineProcesses.insert(program);
-    const auto value = valueIn(*environment, "WEBKIT_DISABLE_COMPOSITING_MODE");
-    if (off)
-      EXPECT_EQ(value, std::optional<std::string>("1")) << program;
-    else
-      EXPECT_EQ(value, std::nullopt) << program;
+    EXPECT_EQ(valueIn(*environment, "WEBKIT_DISABLE_COMPOSITING_MODE"), c.engineSwitch) << program;
+    EXPECT_EQ(valueIn(*environment, "GDK_GL"), c.gdkGl) << program;
+    EXPECT_EQ(valueIn(*environment, "__EGL_VENDOR_LIBRARY_FILENAMES"), std::nullopt) << program;
+    if (program == "WebKitWebProcess") {
+      EXPECT_TRUE(mapsEglDriver(process)) << "the web process paints without an EGL driver";
+    }
   }
   EXPECT_EQ(engineProcesses, (std::set<std::string>{"WebKitNetworkProcess", "WebKitWebProcess"}));
+  EXPECT_EQ(mapsEglDriver(app.pid()), c.hostLoadsEglDriver);
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositing, EnginesSwitch, ::testing::Values("software", "accelerated"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Compositing, EnginesSwitch,
+                         ::testing::Values(SwitchCase{"software", "software", std::nullopt, "1",
+                                                      "disable", false},
+                                           SwitchCase{"softwareWithTheUsersGdkGl", "software",
+                                                      "gles", "1", "gles", false},
+                                           SwitchCase{"accelerated", "accelerated", std::nullopt,
+                                                      std::nullopt, std::nullopt, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace mirzu::e2e

@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "platform/end_signals.hpp"
+#include "shell/gtk/egl_drivers.hpp"
 #include "shell/gtk/engine_processes.hpp"
 #include "shell/gtk/graphics_facts.hpp"
 #include "shell/gtk/main_window.hpp"
@@ -77,13 +78,14 @@ gboolean onEndSignal(gpointer backend) {
 }  // namespace
 
 std::expected<std::unique_ptr<Backend>, Failure> GtkBackend::open(ShellEvents& events) {
-  // Chosen from the device tree, no display needed; the engine's variable goes into the
-  // environment before GTK starts threads of its own and before any web context is made.
+  // Chosen from the device tree, no display needed; the variables go into the environment
+  // before GTK starts threads of its own or opens the display, and before any web context is made.
   const Compositing compositing = chooseCompositing(readGraphicsFacts());
-  if (const auto variable = engineVariableFor(compositing)) {
-    const std::string name(variable->name), value(variable->value);
-    g_setenv(name.c_str(), value.c_str(), TRUE);
+  for (const StartVariable& variable : startVariablesFor(compositing)) {
+    const std::string name(variable.name), value(variable.value);
+    g_setenv(name.c_str(), value.c_str(), !variable.userValueStays);
   }
+  if (compositing == Compositing::Software) keepEglDriversOutOfTheHost();
   if (!gtk_init_check(nullptr, nullptr)) {
     // Asked for Wayland alone: the compositor's name; else Xlib's own idea of the display.
     const char* backend = g_getenv("GDK_BACKEND");

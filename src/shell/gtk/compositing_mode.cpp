@@ -51,9 +51,9 @@ std::string_view nameOf(Compositing mode) {
   return "accelerated";
 }
 
-std::optional<EngineVariable> engineVariableFor(Compositing mode) {
-  if (mode == Compositing::Software) return EngineVariable{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"};
-  return std::nullopt;
+std::vector<StartVariable> startVariablesFor(Compositing mode) {
+  if (mode == Compositing::Accelerated) return {};
+  return {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1", false}, {"GDK_GL", "disable", true}};
 }
 
 }  // namespace mirzu::shell::gtk

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,17 +32,21 @@ Compositing chooseCompositing(const GraphicsFacts& facts);
 
 std::string_view nameOf(Compositing mode);
 
-// A variable the engine reads from the process environment, in this process and in the web and
-// network processes it starts (they inherit it).
-struct EngineVariable {
+// A variable that GTK or the engine reads from the process environment, in this process and in
+// the web and network processes it starts (they inherit it).
+struct StartVariable {
   std::string_view name;
   std::string_view value;
-  bool operator==(const EngineVariable&) const = default;
+  // A value the user set stays: the variable is also the user's own means of diagnosis.
+  bool userValueStays;
+  bool operator==(const StartVariable&) const = default;
 };
 
-// What the engine must find in the environment, before its first web context is made, for the
-// mode: with compositing off, its own switch as well as the web view's policy. The policy alone
-// still lets the engine prepare accelerated compositing. Nothing for the engine's default.
-std::optional<EngineVariable> engineVariableFor(Compositing mode);
+// What must be in the environment, before GTK opens the display and before the first web context
+// is made, for the mode. With compositing off: the engine's own switch as well as the web view's
+// policy (the policy alone still lets the engine prepare accelerated compositing), and GTK's
+// switch for its own OpenGL, which nothing then draws with (without it GTK probes GLX at display
+// open to choose its visuals, loading the software renderer). Nothing for the engine's default.
+std::vector<StartVariable> startVariablesFor(Compositing mode);
 
 }  // namespace mirzu::shell::gtk

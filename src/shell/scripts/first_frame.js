@@ -11,6 +11,11 @@
 // attribute, classes whose coming and going changes no pixel of it (a state that only switches
 // transitions on or off); a change of its class list that adds or drops nothing else is not a
 // change. The page says so, as only the page knows what its classes draw.
+// A page may also say that its first screen stands as it will stay: `data-first-screen="settled"`
+// on its root element. What changed before a frame that begins with it set is then the page's
+// word, no reason to wait: once that frame and the tasks it queued have run with nothing changed
+// and nothing busy, it is enough, and the report goes at the start of the next frame, when it is
+// surely drawn. Still frames stay the rule for a page that never says so.
 // On Linux it runs in the shell's own script world, out of the page's reach, and the report is a
 // request on the shell's own scheme. Where the system web view's channel is there instead
 // (Windows, which has no script world of the shell's own and serves no scheme of the host's), it
@@ -31,6 +36,11 @@
   const animations = Document.prototype.getAnimations;
   const fonts = document.fonts;
   const stillFramesNeeded = 2;
+  // Read at each frame: at document start the root element may not be there yet.
+  const settled = () => {
+    const root = document.documentElement;
+    return root !== null && root.getAttribute('data-first-screen') === 'settled';
+  };
   const framesAtMost = 120;
 
   const classesOf = (text) => new Set((text || '').split(/\s+/).filter(Boolean));
@@ -80,8 +90,10 @@
 
   let stillFrames = 0;
   let frames = 0;
-  const goOn = () => {
-    if (stillFrames < stillFramesNeeded && frames < framesAtMost) {
+  // `vouched`: the frame just judged began with the first screen settled.
+  const goOn = (vouched) => {
+    const enough = vouched ? stillFrames > 0 : stillFrames >= stillFramesNeeded;
+    if (!enough && frames < framesAtMost) {
       nextFrame(onFrame);
       return;
     }
@@ -90,17 +102,20 @@
   };
   const onFrame = () => {
     frames += 1;
-    if (changed || busy()) {
+    // What changed before a frame that begins settled is what the page vouches for.
+    const vouched = settled();
+    if ((changed && !vouched) || busy()) {
       stillFrames = 0;
       changed = false;
-      goOn();
+      goOn(false);
       return;
     }
+    changed = false;
     afterQueuedTasks(() =>
       afterQueuedTasks(() => {
         stillFrames = changed || busy() ? 0 : stillFrames + 1;
         changed = false;
-        goOn();
+        goOn(vouched);
       }),
     );
   };

@@ -67,6 +67,27 @@ describe("the first-frame report", { timeout: 120_000 }, () => {
   });
 });
 
+describe("the first-frame report of a page that says its first screen is settled", { timeout: 120_000 }, () => {
+  const root = document.documentElement;
+  const say = (value: string) => () => root.setAttribute("data-first-screen", value);
+  const textChanges = () => (plain().textContent = "changed");
+  it.each([
+    ["it says so before the first frame", say("settled"), () => {}, 2],
+    ["it says another word before the first frame", say("loading"), () => {}, 4],
+    ["text changes as it says so", () => {}, () => (textChanges(), say("settled")()), 4],
+    ["text changes as it says another word", () => {}, () => (textChanges(), say("loading")()), 6],
+  ])("when %s", async (_case, before, change, frame) => {
+    root.removeAttribute("data-first-screen");
+    document.body.innerHTML = `<div id="plain">text</div>`;
+    before();
+    try {
+      expect(await frameOfReport(change)).toBe(frame);
+    } finally {
+      root.removeAttribute("data-first-screen");
+    }
+  });
+});
+
 describe("the first-frame report where the system web view's channel is there", { timeout: 120_000 }, () => {
   it("is one message carrying nothing, on the channel as it was before the page ran", async () => {
     const sent: unknown[] = [];

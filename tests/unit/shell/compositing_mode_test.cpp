@@ -37,11 +37,14 @@ TEST(ChooseCompositing, FromTheMachinesFacts) {
   for (const auto& c : cases) EXPECT_EQ(chooseCompositing(c.facts), c.expected) << c.name;
 }
 
-// Compositing off is off for the engine too, in every process it starts; the default asks for
+// Compositing off is off for the engine and for GTK's own OpenGL, in every process the program
+// starts; GTK's switch leaves a value the user set, the engine's does not. The default asks for
 // nothing.
-TEST(EngineVariableFor, OnlyCompositingOffSetsTheEnginesSwitch) {
-  EXPECT_EQ(engineVariableFor(kSoftware), (EngineVariable{"WEBKIT_DISABLE_COMPOSITING_MODE", "1"}));
-  EXPECT_EQ(engineVariableFor(kAccelerated), std::nullopt);
+TEST(StartVariablesFor, OnlyCompositingOffSetsTheSwitches) {
+  const std::vector<StartVariable> off = {{"WEBKIT_DISABLE_COMPOSITING_MODE", "1", false},
+                                          {"GDK_GL", "disable", true}};
+  EXPECT_EQ(startVariablesFor(kSoftware), off);
+  EXPECT_TRUE(startVariablesFor(kAccelerated).empty());
 }
 
 }  // namespace

@@ -74,6 +74,22 @@ describe("Desk measurement and the still state", () => {
     expect(desk.className).toBe("ql-desk");
   });
 
+  it("says it is laid out once, in the commit that places its first frames", () => {
+    const framesWhenCalled: number[] = [];
+    const view = render(
+      <Desk layout={one(frameSpec("k", undefined, "x"))} onLaidOut={() => framesWhenCalled.push(count())} />,
+    );
+    const desk = view.container.querySelector<HTMLElement>(".ql-desk")!;
+    const count = () => desk.querySelectorAll(":scope > section").length;
+    advance(1000);
+    expect(framesWhenCalled).toEqual([]);
+    resizeElement(desk, 1072, 608);
+    expect(framesWhenCalled).toEqual([1]);
+    resizeElement(desk, 900, 500);
+    advance(1000);
+    expect(framesWhenCalled).toEqual([1]);
+  });
+
   it("is still from the first size change of a burst until 80 ms after the last", () => {
     const layout = vi.fn<Layout>((width, height) => ({ a: frameSpec("k", undefined, "x", [0, 0, width, height]) }));
     const { desk, frame } = mount(layout);

@@ -1,11 +1,19 @@
+import { useLayoutEffect } from "react";
+
 import { DeskFrame } from "./DeskFrame";
 import { DESK_GAP, type Layout } from "./types";
 import { useDeskSize } from "./useDeskSize";
 
-export function Desk({ layout }: { layout: Layout }) {
+// `onLaidOut` is called in the commit that first gives the desk its size and so its frames,
+// before that commit is painted (and again only if the callback itself changes).
+export function Desk({ layout, onLaidOut }: { layout: Layout; onLaidOut?: () => void }) {
   const { ref, size, still } = useDeskSize();
   // Called afresh at every rendering; without a size yet there are no frames.
   const slots = size ? Object.entries(layout(size[0], size[1], DESK_GAP)) : [];
+  const laidOut = size !== null;
+  useLayoutEffect(() => {
+    if (laidOut) onLaidOut?.();
+  }, [laidOut, onLaidOut]);
   return (
     // The desk is the window's content proper: its main landmark, so every frame lies in one.
     <main className="ql-deskwrap">

@@ -51,6 +51,17 @@ const PAGE = [
 ];
 
 describe("MainView at start", () => {
+  it("says its first screen is settled once the desk has its frames, and not before", () => {
+    document.documentElement.removeAttribute("data-first-screen");
+    const view = render(<MainView />);
+    const desk = view.container.querySelector<HTMLElement>(".ql-desk")!;
+    advance(1000);
+    expect(document.documentElement.hasAttribute("data-first-screen")).toBe(false);
+    resizeElement(desk, 1072, 608);
+    expect(document.documentElement.getAttribute("data-first-screen")).toBe("settled");
+    expect(desk.querySelectorAll("section").length).toBeGreaterThan(0);
+  });
+
   it("opens home with the tree, no highlight and a hidden main frame at the corner", () => {
     const { frame, rect, highlighted } = mount();
     expect([rect(0), rect(1)]).toEqual(HOME);

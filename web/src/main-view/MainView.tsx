@@ -2,7 +2,7 @@ import { useState } from "react";
 
 import { AppFrame, type StatusEntry } from "../app-frame";
 import { Desk } from "../desk";
-import { windowControls } from "../shell-api";
+import { settleFirstScreen, windowControls } from "../shell-api";
 import { useTheme } from "../theme";
 import { APP_NAME, APP_VERSION, BASE_VERSION } from "./app-info";
 import { HomePane } from "./HomePane";
@@ -38,7 +38,8 @@ export function MainView() {
 
   return (
     <AppFrame name={APP_NAME} role={1} controls={windowControls} status={STATUS}>
-      <Desk layout={layout} />
+      {/* The desk's first layout completes the first screen: the shell may show it then. */}
+      <Desk layout={layout} onLaidOut={settleFirstScreen} />
     </AppFrame>
   );
 }

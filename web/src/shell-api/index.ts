@@ -1,3 +1,4 @@
+export { FIRST_SCREEN_ATTRIBUTE, settleFirstScreen } from "./first-screen";
 export { invoke } from "./invoke";
 export { windowControls, type WindowControls } from "./window-controls";
 export {
