@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <brotli/decode.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/decode.hpp"
@@ -27,6 +29,15 @@ const Asset* firstWithSuffix(const AssetService& service, std::string_view suffi
   return nullptr;
 }
 
+// The asset's file as the table's stored stream decodes to.
+std::vector<std::uint8_t> decodedFile(const Asset* asset) {
+  auto decoded = mirzu::assets::decodeStored(asset->stored);
+  if (!decoded)
+    throw std::runtime_error("the stored stream of " + std::string(asset->key) +
+                             " does not decode");
+  return std::move(*decoded);
+}
+
 void serve(benchmark::State& state, const Asset* asset) {
   const AssetService service = mirzu::assets::embeddedAssets();
   const std::string url = std::string(kOrigin) + std::string(asset->key);
@@ -38,7 +49,7 @@ void serve(benchmark::State& state, const Asset* asset) {
 
 // The lower bound: a one-shot decode into a buffer of exactly the right size, allocated once.
 void bareDecode(benchmark::State& state, const Asset* asset) {
-  const std::size_t size = mirzu::assets::decodeStored(asset->stored)->size();
+  const std::size_t size = decodedFile(asset).size();
   std::vector<std::uint8_t> out(size);
   for (auto _ : state) {
     std::size_t outSize = out.size();
@@ -52,7 +63,7 @@ void bareDecode(benchmark::State& state, const Asset* asset) {
 // The same decode into a buffer allocated for each call, as every request's body must be: the
 // difference to bareDecode is the first touch of fresh memory.
 void bareDecodeFreshBuffer(benchmark::State& state, const Asset* asset) {
-  const std::size_t size = mirzu::assets::decodeStored(asset->stored)->size();
+  const std::size_t size = decodedFile(asset).size();
   for (auto _ : state) {
     std::vector<std::uint8_t> out(size);
     std::size_t outSize = out.size();
@@ -66,7 +77,7 @@ void bareDecodeFreshBuffer(benchmark::State& state, const Asset* asset) {
 // Copy speed: the file's bytes copied into a fresh buffer, what an uncompressed meta-block's
 // decoding should come down to.
 void copyFreshBuffer(benchmark::State& state, const Asset* asset) {
-  const std::vector<std::uint8_t> decoded = *mirzu::assets::decodeStored(asset->stored);
+  const std::vector<std::uint8_t> decoded = decodedFile(asset);
   for (auto _ : state) {
     std::vector<std::uint8_t> out(decoded.begin(), decoded.end());
     benchmark::DoNotOptimize(out.data());

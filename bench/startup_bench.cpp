@@ -18,10 +18,10 @@
 //   mirzu_bench_startup [--rounds N] [--idle SECONDS]
 //                       [--with LABEL=PROGRAM[,--ARGUMENT...][,VAR=VALUE...]]...
 #include <sched.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -128,7 +128,7 @@ class Bench {
   // Where the program's window is once the screen shows its title bar painted.
   Geometry waitForTitleBar(ChildProcess& child, const std::string& label) {
     std::optional<Geometry> place;
-    const bool seen = waitUntil(
+    waitUntil(
         [&] {
           if (!child.running()) throw std::runtime_error(label + " ended before it painted");
           const auto windows = x_.viewableWindowsNamed("Mirzu", child.pid());
@@ -142,7 +142,8 @@ class Bench {
           return true;
         },
         60s, 1ms);
-    if (!seen) throw std::runtime_error(label + " never painted");
+    // Set by the wait's last look alone, the one that saw the title bar.
+    if (!place) throw std::runtime_error(label + " never painted");
     return *place;
   }
 
@@ -222,10 +223,12 @@ struct Medians {
 Medians mediansOf(const std::vector<Sample>& samples) {
   auto of = [&](double Sample::*field) {
     std::vector<double> values;
+    values.reserve(samples.size());
     for (const auto& sample : samples) values.push_back(sample.*field);
     return median(values);
   };
   std::vector<double> processes;
+  processes.reserve(samples.size());
   for (const auto& sample : samples) processes.push_back(sample.processes);
   return {of(&Sample::firstPaintMs),       of(&Sample::finishedMs),
           of(&Sample::residentMiB),        median(processes),

@@ -89,7 +89,7 @@ std::string buildPolicyHeader(const AssetService& service, std::string_view poli
     Directive& scriptSrc = directiveNamed(directives, "script-src");
     if (std::find(scriptSrc.sources.begin(), scriptSrc.sources.end(), "'self'") ==
         scriptSrc.sources.end()) {
-      scriptSrc.sources.push_back("'self'");
+      scriptSrc.sources.emplace_back("'self'");
     }
     scriptSrc.sources.insert(scriptSrc.sources.end(), scriptSources.begin(), scriptSources.end());
   }

@@ -13,12 +13,12 @@
 // environment, so nothing given from outside changes what runs. The arguments and the
 // environment pass through unchanged, argv[0] too: the window's class is named after it, as it
 // was when the program was started directly.
-#include <errno.h>
-#include <limits.h>
-#include <signal.h>
-#include <string.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <string_view>
 
 #include "launcher/program_path.hpp"

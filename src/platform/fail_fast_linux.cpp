@@ -1,5 +1,6 @@
 #include <pthread.h>
-#include <signal.h>
+
+#include <csignal>
 
 #include "platform/fail_fast.hpp"
 

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <ranges>
 #include <system_error>
 #include <vector>
 
@@ -34,10 +35,11 @@ std::error_code makeOwnerOnlyFolder(const fs::path& folder) {
     missing.push_back(at);
     if (at == at.parent_path()) break;
   }
-  for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
-    fs::create_directory(*made, error);
+  for (const fs::path& made : std::views::reverse(missing)) {
+    fs::create_directory(made, error);
     if (error) return error;
-    if ((error = makeOwnerOnly(*made))) return error;
+    error = makeOwnerOnly(made);
+    if (error) return error;
   }
   if (!fs::is_directory(folder, error))
     return error ? error : std::make_error_code(std::errc::not_a_directory);

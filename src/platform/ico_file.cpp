@@ -113,7 +113,8 @@ std::optional<DecodedIcon> decodeIcoBitmap(std::span<const std::uint8_t> data) {
 
   const std::size_t pixelCount = static_cast<std::size_t>(icon.width) * icon.height;
   icon.mask.assign(pixelCount * 4, 0);
-  if (bitCount != 1) icon.colour.emplace(pixelCount * 4, 0);
+  std::vector<std::uint8_t>* colour =
+      bitCount == 1 ? nullptr : &icon.colour.emplace(pixelCount * 4, 0);
   for (std::uint32_t y = 0; y < icon.height; ++y) {
     // Rows are stored bottom-up.
     const std::size_t sourceRow = icon.height - 1 - y;
@@ -125,12 +126,10 @@ std::optional<DecodedIcon> decodeIcoBitmap(std::span<const std::uint8_t> data) {
       std::fill_n(icon.mask.begin() + static_cast<std::ptrdiff_t>(pixel), 3,
                   transparent ? 0xFF : 0x00);
       if (bitCount == 32) {
-        std::copy_n(colourRow + x * 4, 4,
-                    icon.colour->begin() + static_cast<std::ptrdiff_t>(pixel));
+        std::copy_n(colourRow + x * 4, 4, colour->begin() + static_cast<std::ptrdiff_t>(pixel));
       } else if (bitCount == 24) {
         // No alpha channel: the alpha byte stays 0 and the mask decides.
-        std::copy_n(colourRow + x * 3, 3,
-                    icon.colour->begin() + static_cast<std::ptrdiff_t>(pixel));
+        std::copy_n(colourRow + x * 3, 3, colour->begin() + static_cast<std::ptrdiff_t>(pixel));
       }
     }
   }

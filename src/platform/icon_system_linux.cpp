@@ -90,8 +90,8 @@ class MemoryBitmap final : public Bitmap {
     const std::size_t outStride = static_cast<std::size_t>(width) * 4;
     std::uint32_t copied = 0;
     for (; copied < lines && (copied + 1) * outStride <= out.size(); ++copied) {
-      std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(copied * width_ * 4), rowBytes,
-                  out.begin() + static_cast<std::ptrdiff_t>(copied * outStride));
+      std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(std::size_t{copied} * width_ * 4),
+                  rowBytes, out.begin() + static_cast<std::ptrdiff_t>(copied * outStride));
     }
     return copied;
   }
@@ -160,7 +160,7 @@ class EmbeddedModule final : public Module {
         entries ? chooseIcoEntry(*entries, static_cast<std::uint32_t>(width),
                                  static_cast<std::uint32_t>(height))
                 : std::nullopt;
-    if (!chosen) {
+    if (!entries || !chosen) {
       return std::unexpected(SystemError{
           kInvalidData, "icon resource " + std::to_string(resourceId) + " holds no icon image"});
     }

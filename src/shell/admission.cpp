@@ -104,7 +104,7 @@ void admitPageRequest(std::string_view expectedKey, PageRoute route, RequestHead
   // The key is judged first, and only here: a request without the right one is dropped unread.
   if (auto problem = permissions::keyProblem(
           expectedKey,
-          intake->call.key ? std::optional<std::string_view>(*intake->call.key) : std::nullopt,
+          intake->call.key.transform([](const std::string& key) { return std::string_view(key); }),
           intake->call.command)) {
     intake->sink->diagnostic(*problem);
     intake->request->reply({})->abandon();

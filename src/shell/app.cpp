@@ -132,7 +132,7 @@ void App::pageRequested(std::optional<WindowId> window, PageRoute route, Request
                    std::move(sink));
 }
 
-void App::judge(WindowId window, WireCall call, PageSender sender,
+void App::judge(WindowId window, WireCall call, const PageSender& sender,
                 std::unique_ptr<PageReply> reply) {
   const auto requesting = windows_.find(window);
   if (requesting == windows_.end()) {

@@ -61,7 +61,8 @@ class App final : private ShellEvents {
   void pageRequested(std::optional<WindowId> window, PageRoute route, RequestHead head,
                      std::unique_ptr<IncomingRequest> request) override;
   // The verdict on a request whose key passed and whose body was read.
-  void judge(WindowId window, WireCall call, PageSender sender, std::unique_ptr<PageReply> reply);
+  void judge(WindowId window, WireCall call, const PageSender& sender,
+             std::unique_ptr<PageReply> reply);
   void windowDestroyed(WindowId window) override;
   void navigationRefused(std::string_view target) override;
   // The origins of the documents the window may show, which alone get the shell's scripts.

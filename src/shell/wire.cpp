@@ -33,7 +33,7 @@ std::optional<std::optional<std::string>> stringMember(const nlohmann::json& obj
 std::optional<WireCall> parseChannelMessage(std::string_view json) {
   const auto message = readJson(json);
   if (!message || !message->is_object()) return std::nullopt;
-  const auto command = stringMember(*message, "cmd");
+  auto command = stringMember(*message, "cmd");
   if (!command || !*command || (*command)->empty()) return std::nullopt;
   auto key = stringMember(*message, "key");
   auto document = stringMember(*message, "document");

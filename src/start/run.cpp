@@ -53,9 +53,9 @@ int run() {
   shell::keepNewFilesPrivate();
   shell::Builder builder = shell::Builder::withDefaults();
 
-  std::optional<config::Context> context;
+  config::Context context;
   if (auto error = runOnThread(kContextThread, [&context] {
-        context.emplace(config::generateContext(assets::embeddedAssets()));
+        context = config::generateContext(assets::embeddedAssets());
       })) {
     failStartup(kThreadFailure, std::strerror(*error));
   }
@@ -66,9 +66,9 @@ int run() {
   options.setupFailed = [](const std::string& reason) { failStartup(kSetupFailure, reason); };
   options.diagnostic = writeDiagnostic;
   options.profile =
-      shell::usableProfile(shell::profileFoldersFor(context->config.identifier), writeDiagnostic);
+      shell::usableProfile(shell::profileFoldersFor(context.config.identifier), writeDiagnostic);
 
-  auto app = shell::App::build(std::move(builder), std::move(*context), std::move(options));
+  auto app = shell::App::build(std::move(builder), std::move(context), std::move(options));
   if (!app.has_value()) failStartup(kStartFailure, app.error().reason);
   return app.value()->run();
 }

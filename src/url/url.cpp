@@ -72,6 +72,33 @@ bool needsHost(std::string_view scheme) {
   return defaultPort(scheme).has_value();
 }
 
+// Host and port of `authority` into `url`, whose scheme is set; false when it is no authority.
+bool readAuthority(std::string_view authority, Url& url) {
+  if (authority.find('@') != std::string_view::npos) return false;
+  std::string_view host = authority;
+  std::string_view port;
+  const std::size_t portColon = authority.rfind(':');
+  const std::size_t literalEnd = authority.rfind(']');
+  if (portColon != std::string_view::npos &&
+      (literalEnd == std::string_view::npos || portColon > literalEnd)) {
+    host = authority.substr(0, portColon);
+    port = authority.substr(portColon + 1);
+  }
+  if (host.starts_with('[') ? !isValidIpLiteral(host) : !isValidRegisteredName(host)) return false;
+  if (host.empty() && needsHost(url.scheme)) return false;
+  url.host = lowered(host);
+  if (!port.empty()) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+    if (error != std::errc() || end != port.data() + port.size() || value > 65535 ||
+        !isDigit(port.front())) {
+      return false;
+    }
+    if (value != defaultPort(url.scheme)) url.port = static_cast<std::uint16_t>(value);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<Url> parseUrl(std::string_view text) {
@@ -104,33 +131,9 @@ std::optional<Url> parseUrl(std::string_view text) {
     url.hasAuthority = true;
     rest.remove_prefix(2);
     const std::size_t authorityEnd = rest.find('/');
-    std::string_view authority = rest.substr(0, authorityEnd);
+    const std::string_view authority = rest.substr(0, authorityEnd);
     rest = authorityEnd == std::string_view::npos ? std::string_view() : rest.substr(authorityEnd);
-    if (authority.find('@') != std::string_view::npos) return std::nullopt;
-
-    std::string_view host = authority;
-    std::string_view port;
-    const std::size_t portColon = authority.rfind(':');
-    const std::size_t literalEnd = authority.rfind(']');
-    if (portColon != std::string_view::npos &&
-        (literalEnd == std::string_view::npos || portColon > literalEnd)) {
-      host = authority.substr(0, portColon);
-      port = authority.substr(portColon + 1);
-    }
-    if (host.starts_with('[') ? !isValidIpLiteral(host) : !isValidRegisteredName(host)) {
-      return std::nullopt;
-    }
-    if (host.empty() && needsHost(url.scheme)) return std::nullopt;
-    url.host = lowered(host);
-    if (!port.empty()) {
-      unsigned value = 0;
-      const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
-      if (error != std::errc() || end != port.data() + port.size() || value > 65535 ||
-          !isDigit(port.front())) {
-        return std::nullopt;
-      }
-      if (value != defaultPort(url.scheme)) url.port = static_cast<std::uint16_t>(value);
-    }
+    if (!readAuthority(authority, url)) return std::nullopt;
     if (rest.empty() && needsHost(url.scheme)) rest = "/";
   } else if (needsHost(url.scheme)) {
     return std::nullopt;

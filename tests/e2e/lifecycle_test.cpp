@@ -1,8 +1,8 @@
 // How the process ends: every close and every end notice gives exit code 0; no display is a
 // start-up failure with its report; two starts are two processes.
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <csignal>
 #include <sstream>
 #include <string>
 #include <thread>

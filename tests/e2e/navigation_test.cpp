@@ -34,7 +34,9 @@ TEST_F(Navigation, ATreeEntryOpensItsSectionAndHomeComesBack) {
   // The tree shows its title and five entries; the second is Timers.
   const Shot home = wholeWindow();
   ASSERT_GE(treeLines(home).size(), 6u) << "the tree does not show its title and five entries";
-  driver.click(*treeEntry(home, 1));
+  const auto timers = treeEntry(home, 1);
+  if (!timers) FAIL() << "the tree does not show its second entry";
+  driver.click(*timers);
 
   // The frames glide for 0.48 s and the contents swap after 0.39 s: wait for the end state.
   EXPECT_TRUE(waitUntil([&] { return sectionLayoutShown(wholeWindow()); }, 15s))

@@ -2,9 +2,9 @@
 // through an end notice, however soon after the choice they come, and through end notices that
 // come while the program starts.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>

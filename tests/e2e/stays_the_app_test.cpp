@@ -31,17 +31,20 @@ class StaysTheApp : public ::testing::Test {
   Shot settledPicture() {
     x.movePointer({x.screen().width - 1, x.screen().height - 1});
     std::optional<Shot> last;
-    std::optional<Shot> now;
-    const bool settled = waitUntil(
+    std::optional<Shot> settled;
+    waitUntil(
         [&] {
-          now = wholeWindow();
-          const bool same = last && last->samePixels(*now);
-          last = now;
-          return same;
+          Shot now = wholeWindow();
+          if (last && last->samePixels(now)) {
+            settled = std::move(now);
+            return true;
+          }
+          last = std::move(now);
+          return false;
         },
         20s, 200ms);
     if (!settled) throw std::runtime_error("the window's picture never settled");
-    return std::move(*now);
+    return std::move(*settled);
   }
 
   // The home layout, settled, as the app opens.
@@ -54,7 +57,7 @@ class StaysTheApp : public ::testing::Test {
   // The sentinel: the tree's second entry opens its section and "← Home" brings home back.
   void roundTrip() {
     const auto entry = treeEntry(wholeWindow(), 1);
-    ASSERT_TRUE(entry) << "the tree does not show its entries";
+    if (!entry) FAIL() << "the tree does not show its entries";
     driver.click(*entry);
     ASSERT_TRUE(waitUntil([&] { return sectionLayoutShown(wholeWindow()); }, 15s))
         << "the tree's entry did not open its section\napp output:\n"

@@ -1,8 +1,8 @@
 // The main window as the system sees it: size, place, frame, limits, title, icon, paper colour,
 // and the zoom shortcuts that must change nothing.
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -47,13 +47,13 @@ TEST_F(MainWindow, IsPlacedAndDescribedAsConfigured) {
   }
   // flags has MWM_HINTS_DECORATIONS (2) alone; functions and decorations are 0.
   const auto motif = x11->numbers(run.window, "_MOTIF_WM_HINTS");
-  ASSERT_TRUE(motif && motif->size() >= 3) << "no _MOTIF_WM_HINTS";
+  if (!motif || motif->size() < 3) FAIL() << "no _MOTIF_WM_HINTS";
   EXPECT_EQ((*motif)[0], 2);
   EXPECT_EQ((*motif)[1], 0);
   EXPECT_EQ((*motif)[2], 0) << "decorations requested";
 
   const auto minimum = x11->minimumSize(run.window);
-  ASSERT_TRUE(minimum) << "no minimum size in WM_NORMAL_HINTS";
+  if (!minimum) FAIL() << "no minimum size in WM_NORMAL_HINTS";
   EXPECT_EQ(minimum->x, 760);
   EXPECT_EQ(minimum->y, 480);
 
@@ -209,7 +209,9 @@ TEST(HiDpi, TheWindowKeepsItsSizeAndIsDrawnAtTheOutputsResolution) {
   Session session(Desktop::Options{.scale = 2});
   auto& wayland = dynamic_cast<WaylandDesktop&>(session.desktop());
   auto run = session.start();
-  const Geometry at = session.desktop().geometry(run.window).value();
+  const auto placed = session.desktop().geometry(run.window);
+  if (!placed) FAIL() << "the window has no place on the screen";
+  const Geometry at = *placed;
   EXPECT_EQ(at.width, 1100) << at.describe();
   EXPECT_EQ(at.height, 700) << at.describe();
   EXPECT_EQ(at.x, (session.desktop().screen().width - 1100) / 2) << at.describe();
@@ -219,7 +221,7 @@ TEST(HiDpi, TheWindowKeepsItsSizeAndIsDrawnAtTheOutputsResolution) {
   const auto native = wayland.nativeScreenShot(name);
   const auto logical =
       session.desktop().shot(run.window, kNameLeft, kNameTop, kNameWidth, kNameHeight);
-  ASSERT_TRUE(native && logical);
+  if (!native || !logical) FAIL() << "no picture of the title bar";
   ASSERT_EQ(native->width(), 2 * kNameWidth);
   ASSERT_EQ(mixedBlocks(doubled(*logical)), 0) << "the check does not see a doubled picture";
   EXPECT_GT(mixedBlocks(*native), 40) << "the title bar is drawn at half the output's resolution";
@@ -243,7 +245,7 @@ TEST(ScaledText, GrowsTheWindowsSizesWithThePage) {
   EXPECT_EQ(at.height, 1050) << at.describe();
   if (XConnection* x11 = x.x11()) {
     const auto minimum = x11->minimumSize(window);
-    ASSERT_TRUE(minimum) << "no minimum size in WM_NORMAL_HINTS";
+    if (!minimum) FAIL() << "no minimum size in WM_NORMAL_HINTS";
     EXPECT_EQ(minimum->x, 1140);
     EXPECT_EQ(minimum->y, 720);
   }
@@ -260,16 +262,20 @@ TEST(ScaledText, GrowsTheWindowsSizesWithThePage) {
   // In CSS pixels the desk is 732 x 388 at (14, 50): the tree frame starts at 14 + 264 + 12 = 290,
   // the frames' top border lies at 50; in the window's pixels, 1.5 times that.
   const int treeLeft = 435, deskTop = 75, deskBottom = 75 + 582;
-  std::optional<Shot> shot;
-  const bool laidOut = waitUntil(
+  std::optional<Shot> laidOut;
+  waitUntil(
       [&] {
-        shot = x.shot(window);
-        return shot && verticalRuleNear(*shot, treeLeft, deskTop + 30, deskBottom - 30) &&
-               horizontalRuleNear(*shot, deskTop, treeLeft + 30, treeLeft + 400);
+        auto shot = x.shot(window);
+        if (!shot || !verticalRuleNear(*shot, treeLeft, deskTop + 30, deskBottom - 30) ||
+            !horizontalRuleNear(*shot, deskTop, treeLeft + 30, treeLeft + 400))
+          return false;
+        laidOut = std::move(shot);
+        return true;
       },
       15s);
-  ASSERT_TRUE(laidOut) << "the page is not drawn at 1.5 times its 760 x 480 layout";
-  const auto lines = inkRuns(*shot, treeLeft + 6, treeLeft + 300, deskTop + 3, deskTop + 400, 180);
+  if (!laidOut) FAIL() << "the page is not drawn at 1.5 times its 760 x 480 layout";
+  const auto lines =
+      inkRuns(*laidOut, treeLeft + 6, treeLeft + 300, deskTop + 3, deskTop + 400, 180);
   EXPECT_EQ(lines.size(), 6u) << "the tree does not show its title and five entries";
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -316,7 +317,9 @@ class DevelopmentFlavour : public ShellIntegration {
 
   void configure(config::Context& context, AppOptions& options) override {
     options.pageSource = PageSource::DevelopmentServer;
-    context.config.devUrl = *url::parseUrl(top_.url());
+    const std::optional<url::Url> devUrl = url::parseUrl(top_.url());
+    if (!devUrl) FAIL() << "the loopback server's address does not parse: " << top_.url();
+    context.config.devUrl = *devUrl;
   }
 
   // Reports to the top document what a frame of this kind has and what its raw request got.

@@ -102,16 +102,16 @@ class CountedWindow final : public WindowControl {
   CountedWindow(WindowControl& inner, std::vector<std::string>& calls)
       : inner_(inner), calls_(calls) {}
   void minimize() override {
-    calls_.push_back("minimize");
+    calls_.emplace_back("minimize");
     inner_.minimize();
   }
   bool isMaximized() const override { return inner_.isMaximized(); }
   void maximize() override {
-    calls_.push_back("maximize");
+    calls_.emplace_back("maximize");
     inner_.maximize();
   }
   void unmaximize() override {
-    calls_.push_back("unmaximize");
+    calls_.emplace_back("unmaximize");
     inner_.unmaximize();
   }
   void close() override { inner_.close(); }

@@ -37,6 +37,8 @@ TEST_P(NavigationLockTest, IsRefusedAndThePageStaysAsItWas) {
   LoopbackServer server("<!doctype html><title>elsewhere</title><p>not the app</p>");
   const std::string address = server.url() + "x";
   runWith([&](gtk::MainWindow& window) {
+    // A copy on purpose: a reference would follow the document it is later compared with.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::string start = window.documentUri();
     ASSERT_EQ(runInPage(window.webView(), "window.stayed = 'yes'; return 'set'"), "set");
     startInPage(window.webView(), withServer(GetParam().script, address));

@@ -144,7 +144,7 @@ TEST_F(ShellIntegration, ServeAssetsAnswersAsTheWindowDoes) {
     std::istringstream lines(seen);
     for (const auto& method : methods) {
       for (const auto& path : paths) {
-        SCOPED_TRACE(method + " " + path);
+        SCOPED_TRACE(testing::Message() << method << " " << path);
         std::string line;
         ASSERT_TRUE(std::getline(lines, line)) << seen;
         HttpAnswer answer = requestOverHttp(server.port(), method, path);

@@ -1,6 +1,7 @@
 // The shell in-process: the real page, the real checks, the real web view.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,9 @@ TEST_F(ShellIntegration, TheLocalPageRunsWithTheBridgeAndTheChecks) {
     EXPECT_EQ(window.documentUri(), "mirzu://localhost/index.html");
     GdkRGBA background;
     webkit_web_view_get_background_color(window.webView(), &background);
-    EXPECT_EQ(static_cast<int>(background.red * 255 + 0.5), 220);
-    EXPECT_EQ(static_cast<int>(background.green * 255 + 0.5), 214);
-    EXPECT_EQ(static_cast<int>(background.blue * 255 + 0.5), 198);
+    EXPECT_EQ(std::lround(background.red * 255), 220);
+    EXPECT_EQ(std::lround(background.green * 255), 214);
+    EXPECT_EQ(std::lround(background.blue * 255), 198);
 
     // The front end mounted: module script, style sheet and policy hashes all worked.
     EXPECT_EQ(runInPage(window.webView(),
@@ -64,15 +65,15 @@ TEST_F(ShellIntegration, RequestsWithAnotherRunsKeyGetNoAnswerAndChangeNothing) 
         "const late = new Promise((resolve) => setTimeout(() => resolve('pending'), 1500));";
     for (const std::string& header :
          std::vector<std::string>{"{'Mirzu-Request-Key': " + jsString(otherKey) + "}", "{}"}) {
-      EXPECT_EQ(runInPage(window.webView(),
-                          race +
-                              "return await Promise.race([fetch('ipc://localhost/window%7Cclose',"
-                              " {method: 'POST', headers: " +
-                              header +
-                              ", body: '{\"label\":\"main\"}'})"
-                              ".then((r) => 'answered ' + r.status, () => 'failed'), late]);"),
-                "failed")
-          << header;
+      std::string script = race;
+      script +=
+          "return await Promise.race([fetch('ipc://localhost/window%7Cclose',"
+          " {method: 'POST', headers: ";
+      script += header;
+      script +=
+          ", body: '{\"label\":\"main\"}'})"
+          ".then((r) => 'answered ' + r.status, () => 'failed'), late]);";
+      EXPECT_EQ(runInPage(window.webView(), script), "failed") << header;
     }
     // The channel lives in the shell's own script world; the page's world cannot even see it.
     EXPECT_EQ(runInPage(window.webView(), "return typeof window.webkit"), "undefined");

@@ -73,7 +73,7 @@ fs::path packageWithoutContact(const fs::path& folder) {
   }
   in.close();
   std::ofstream(control, std::ios::trunc) << edited.str();
-  const fs::path broken = folder / "broken.deb";
+  fs::path broken = folder / "broken.deb";
   run({"dpkg-deb", "--root-owner-group", "-b", tree.string(), broken.string()});
   return broken;
 }

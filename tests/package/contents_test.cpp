@@ -30,7 +30,7 @@ fs::path sourceDir() {
   return kSourceDir;
 }
 
-std::string trimmed(std::string text) {
+std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t\n");
   const auto last = text.find_last_not_of(" \t\n");
   return first == std::string::npos ? "" : text.substr(first, last - first + 1);

@@ -2,8 +2,8 @@
 // its first paint and ends with 0, its window is the one the desktop entry announces, and it keeps
 // the theme in the same per-user profile as the build's program.
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <sstream>

@@ -128,7 +128,12 @@ std::string responseHead(const assets::HttpResponse& response, bool keepAlive) {
   std::string head = "HTTP/1.1 " + std::to_string(response.status) + " ";
   head += assets::reasonPhrase(response.status);
   head += "\r\n";
-  for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
+  for (const auto& [name, value] : response.headers) {
+    head += name;
+    head += ": ";
+    head += value;
+    head += "\r\n";
+  }
   head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
   head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
   return head;

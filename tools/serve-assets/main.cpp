@@ -1,9 +1,8 @@
 // serve-assets: serves the embedded front end over loopback HTTP, exactly as the application's
 // asset service answers it, for browser tests and for looking at the page in a browser.
 // Usage: serve-assets [--port N]   (default 1430; 0 picks a free port)
-#include <signal.h>
-
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>

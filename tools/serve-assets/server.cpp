@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 #include <variant>
 
@@ -58,6 +59,31 @@ bool skipBody(int fd, std::string& received, std::size_t length) {
     length -= static_cast<std::size_t>(got);
   }
   return true;
+}
+
+// How reading a request's head ended.
+enum class HeadRead { Complete, TooLong, Closed };
+
+// Reads until `received` holds a whole head, and sets `end` to where it ends. (The optional of
+// headEnd lives within one turn of the loop: clang-tidy 16's optional-access analysis, given one
+// carried across the turns of this loop, at times does not finish.)
+HeadRead readHead(int fd, std::string& received, std::size_t& end) {
+  char chunk[8192];
+  while (true) {
+    if (const std::optional<std::size_t> found = headEnd(received)) {
+      end = *found;
+      return end > kMaxHeadSize ? HeadRead::TooLong : HeadRead::Complete;
+    }
+    if (received.size() > kMaxHeadSize) return HeadRead::TooLong;
+    pollfd watched{fd, POLLIN, 0};
+    const int ready = ::poll(&watched, 1, kIdleTimeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return HeadRead::Closed;
+    const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return HeadRead::Closed;
+    received.append(chunk, static_cast<std::size_t>(got));
+  }
 }
 
 bool sendAnswer(int fd, const assets::HttpResponse& response, bool keepAlive, bool withBody) {
@@ -175,40 +201,18 @@ void LoopbackServer::closeAll() {
 void LoopbackServer::serveConnection(Connection& connection) {
   const int fd = connection.fd.get();
   std::string received;
-  char chunk[8192];
   bool open = true;
   while (open && !stopping_) {
-    std::optional<std::size_t> end = headEnd(received);
-    while (!end) {
-      if (received.size() > kMaxHeadSize) break;
-      pollfd watched{fd, POLLIN, 0};
-      const int ready = ::poll(&watched, 1, kIdleTimeoutMs);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) {
-        open = false;
-        break;
-      }
-      const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        open = false;
-        break;
-      }
-      received.append(chunk, static_cast<std::size_t>(got));
-      end = headEnd(received);
-    }
-    if (!open) break;
-    if (!end) {
-      sendAnswer(fd, plainAnswer(431), false, true);
-      break;
-    }
-    if (*end > kMaxHeadSize) {
+    std::size_t end = 0;
+    const HeadRead read = readHead(fd, received, end);
+    if (read == HeadRead::Closed) break;
+    if (read == HeadRead::TooLong) {
       sendAnswer(fd, plainAnswer(431), false, true);
       break;
     }
 
-    const auto parsed = parseRequestHead(std::string_view(received).substr(0, *end));
-    received.erase(0, *end);
+    const auto parsed = parseRequestHead(std::string_view(received).substr(0, end));
+    received.erase(0, end);
     if (const auto* error = std::get_if<RequestError>(&parsed)) {
       sendAnswer(fd, plainAnswer(error->status), false, true);
       break;

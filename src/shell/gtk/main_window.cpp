@@ -3,6 +3,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <cstdio>
+#include <ranges>
 #include <vector>
 
 #include "config/default_icon.hpp"
@@ -180,8 +181,8 @@ void MainWindow::setIcons(const config::RgbaImage& fallback) {
     if (auto pixbuf = pixbufOf(fallback)) pixbufs.push_back(std::move(pixbuf));
   }
   GList* list = nullptr;
-  for (auto it = pixbufs.rbegin(); it != pixbufs.rend(); ++it)
-    list = g_list_prepend(list, it->get());
+  for (const Ref<GdkPixbuf>& pixbuf : std::views::reverse(pixbufs))
+    list = g_list_prepend(list, pixbuf.get());
   if (list) gtk_window_set_icon_list(window_, list);
   g_list_free(list);
 }

@@ -1,6 +1,7 @@
 #include "shell/win32/zoom_keys.hpp"
 
 #include <array>
+#include <ranges>
 
 namespace mirzu::shell::win32 {
 namespace {
@@ -45,8 +46,8 @@ double zoomedFactor(double current, ZoomKey key) {
         if (step > current + kSameStep) return step;
       return kSteps.back();
     case ZoomKey::Out:
-      for (auto step = kSteps.rbegin(); step != kSteps.rend(); ++step)
-        if (*step < current - kSameStep) return *step;
+      for (const double step : std::views::reverse(kSteps))
+        if (step < current - kSameStep) return step;
       return kSteps.front();
   }
   return current;

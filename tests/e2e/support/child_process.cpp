@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
@@ -52,7 +52,8 @@ Environment& Environment::unset(const std::string& name) {
 
 std::vector<std::string> Environment::entries() const {
   std::vector<std::string> result;
-  for (const auto& [name, value] : values_) result.push_back(name + "=" + value);
+  result.reserve(values_.size());
+  for (const auto& [name, value] : values_) result.emplace_back(name).append("=").append(value);
   return result;
 }
 
@@ -60,6 +61,7 @@ namespace {
 
 std::vector<char*> pointersTo(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
+  pointers.reserve(texts.size() + 1);
   for (auto& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;

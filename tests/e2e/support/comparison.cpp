@@ -263,6 +263,7 @@ Box Reference::find(const std::string& text) const {
 
 std::vector<Box> Reference::textAreas() const {
   std::vector<Box> boxes;
+  boxes.reserve(text.size());
   for (const TextRun& run : text) boxes.push_back(run.box);
   return textLines(boxes);
 }

@@ -1,8 +1,7 @@
 #include "process_tree.hpp"
 
-#include <signal.h>
-
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>

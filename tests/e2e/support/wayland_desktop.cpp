@@ -2,12 +2,13 @@
 
 #include <linux/input-event-codes.h>
 #include <pwd.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <ranges>
 #include <stdexcept>
 #include <system_error>
 
@@ -65,8 +66,8 @@ std::vector<std::string> pressModifiers(const std::vector<std::string>& modifier
 
 std::vector<std::string> releaseModifiers(const std::vector<std::string>& modifiers) {
   std::vector<std::string> arguments;
-  for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
-    arguments.insert(arguments.end(), {"-m", modifierName(*modifier)});
+  for (const auto& modifier : std::views::reverse(modifiers))
+    arguments.insert(arguments.end(), {"-m", modifierName(modifier)});
   return arguments;
 }
 
@@ -279,22 +280,27 @@ void WaylandDesktop::closeByWindowManager(WindowId window) {
   chord({"Alt_L"}, "F4");
 }
 
+VirtualPointer& WaylandDesktop::pointer() {
+  if (!pointer_) throw std::logic_error("the Wayland desktop is shut down: it has no pointer");
+  return *pointer_;
+}
+
 void WaylandDesktop::movePointer(Point to) {
-  pointer_->moveTo(to, screen());
+  pointer().moveTo(to, screen());
 }
 
 void WaylandDesktop::button(unsigned number, bool down) {
   switch (number) {
     case 1:
-      return pointer_->button(BTN_LEFT, down);
+      return pointer().button(BTN_LEFT, down);
     case 2:
-      return pointer_->button(BTN_MIDDLE, down);
+      return pointer().button(BTN_MIDDLE, down);
     case 3:
-      return pointer_->button(BTN_RIGHT, down);
+      return pointer().button(BTN_RIGHT, down);
     case 4:
     case 5:
       // A wheel notch is one event, as X's press and release of buttons 4 and 5 are one notch.
-      if (down) pointer_->wheel(number == 4 ? -1 : 1);
+      if (down) pointer().wheel(number == 4 ? -1 : 1);
       return;
     default:
       throw std::invalid_argument("no button " + std::to_string(number));

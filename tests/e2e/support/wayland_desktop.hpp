@@ -58,6 +58,8 @@ class WaylandDesktop final : public Desktop {
   int scale() const { return scale_; }
 
  private:
+  // The virtual pointer, there from the compositor's start until the desktop is shut down.
+  VirtualPointer& pointer();
   std::string command(const std::string& text);
   // `area` in logical pixels at `scale` output pixels each, the shot's top-left at `placed`.
   std::optional<Shot> grab(const Geometry& area, int scale, Point placed);

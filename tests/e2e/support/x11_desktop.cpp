@@ -1,5 +1,6 @@
 #include "x11_desktop.hpp"
 
+#include <ranges>
 #include <stdexcept>
 
 #include "wait.hpp"
@@ -69,8 +70,7 @@ void X11Desktop::holdingKeys(const std::vector<std::string>& modifiers,
                              const std::function<void()>& during) {
   for (const auto& modifier : modifiers) x().key(modifier, true);
   during();
-  for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
-    x().key(*modifier, false);
+  for (const auto& modifier : std::views::reverse(modifiers)) x().key(modifier, false);
 }
 
 void X11Desktop::shutDown() {

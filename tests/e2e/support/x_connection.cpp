@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <ranges>
 #include <stdexcept>
 
 namespace mirzu::e2e {
@@ -340,8 +341,7 @@ void XConnection::chord(const std::vector<std::string>& modifiers, const std::st
   XTestFakeKeyEvent(display_, code, False, CurrentTime);
   XFlush(display_);
   if (shifted) key("Shift_L", false);
-  for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
-    key(*modifier, false);
+  for (const auto& modifier : std::views::reverse(modifiers)) key(modifier, false);
 }
 
 }  // namespace mirzu::e2e

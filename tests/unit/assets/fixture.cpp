@@ -46,7 +46,7 @@ FixtureTables& FixtureTables::documentHash(std::string documentKey, std::string 
   auto it = std::find_if(documents_.begin(), documents_.end(),
                          [&](const auto& d) { return d.first == documentKey; });
   if (it == documents_.end()) {
-    documents_.push_back({std::move(documentKey), {stored}});
+    documents_.emplace_back(std::move(documentKey), std::vector<std::string_view>{stored});
   } else {
     it->second.push_back(stored);
   }

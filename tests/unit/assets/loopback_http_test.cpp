@@ -2,7 +2,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -10,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -92,15 +92,21 @@ class Client {
 
   // Reads one answer: its head, then Content-Length bytes of body.
   std::pair<std::string, std::string> answer() {
-    std::optional<std::size_t> end;
-    while (!(end = headEnd(buffer_))) {
+    // The optional lives within one turn of the loop: clang-tidy 16's optional-access analysis,
+    // given one carried across the turns, at times does not finish.
+    std::size_t end = 0;
+    while (true) {
+      if (const std::optional<std::size_t> found = headEnd(buffer_)) {
+        end = *found;
+        break;
+      }
       if (!readMore()) return {};
     }
-    std::string head = buffer_.substr(0, *end);
+    std::string head = buffer_.substr(0, end);
     const std::size_t at = head.find("Content-Length: ");
     const std::size_t length = at == std::string::npos ? 0 : std::stoul(head.substr(at + 16));
     const bool isHead = lastWasHead_;
-    buffer_.erase(0, *end);
+    buffer_.erase(0, end);
     const std::size_t bodyLength = isHead ? 0 : length;
     while (buffer_.size() < bodyLength) {
       if (!readMore()) return {};
@@ -224,17 +230,21 @@ TEST_F(LiveServer, ABodyOfUnknownLengthEndsTheConnectionAfterTheAnswer) {
 
 TEST_F(LiveServer, ServesManyConnectionsAtOnce) {
   // Idle connections must not hold up the others.
+  constexpr int kIdle = 8;
+  constexpr int kAsking = 16;
   std::vector<std::unique_ptr<Client>> idle;
-  for (int i = 0; i < 8; ++i) idle.push_back(std::make_unique<Client>(server_.port()));
+  idle.reserve(kIdle);
+  for (int i = 0; i < kIdle; ++i) idle.push_back(std::make_unique<Client>(server_.port()));
   std::vector<std::future<std::string>> answers;
-  for (int i = 0; i < 16; ++i) {
+  answers.reserve(kAsking);
+  for (int i = 0; i < kAsking; ++i) {
     answers.push_back(std::async(std::launch::async, [this, i] {
       Client client(server_.port());
       client.send("GET /" + std::to_string(i) + " HTTP/1.1\r\n\r\n");
       return client.answer().second;
     }));
   }
-  for (int i = 0; i < 16; ++i)
+  for (int i = 0; i < kAsking; ++i)
     EXPECT_EQ(answers[i].get(), server_.origin() + "/" + std::to_string(i));
 }
 

@@ -60,6 +60,7 @@ TEST(ServeStress, ConcurrentAnswersEqualTheSingleThreadedOnes) {
   const ServeSettings settings{kOrigin, kPolicy};
   const std::vector<std::string> addresses = requestAddresses(service);
   std::vector<HttpResponse> reference;
+  reference.reserve(addresses.size());
   for (const std::string& address : addresses) {
     reference.push_back(serveAsset(service, settings, address));
   }
@@ -69,6 +70,7 @@ TEST(ServeStress, ConcurrentAnswersEqualTheSingleThreadedOnes) {
   std::string firstMismatch;
   std::latch start(kThreads);
   std::vector<std::jthread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       start.arrive_and_wait();

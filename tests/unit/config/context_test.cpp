@@ -104,8 +104,9 @@ TEST_F(GeneratedContext, CarriesThePackageInformation) {
 }
 
 TEST_F(GeneratedContext, CarriesTheThirtyTwoPixelIconAndTheGrantTable) {
-  ASSERT_TRUE(context().defaultWindowIcon);
-  const RgbaImage& icon = *context().defaultWindowIcon;
+  const std::optional<RgbaImage>& defaultIcon = context().defaultWindowIcon;
+  if (!defaultIcon) FAIL() << "no default window icon";
+  const RgbaImage& icon = *defaultIcon;
   EXPECT_EQ(icon.width, 32u);
   EXPECT_EQ(icon.height, 32u);
   ASSERT_EQ(icon.pixels.size(), 32u * 32 * 4);

@@ -110,6 +110,7 @@ FakeSpec opaqueIcon() {
 
 TEST(ReadApplicationIcon, ReadsThirtyTwoSquareAsRgbaAndReleasesEverything) {
   FakeSpec fakes = opaqueIcon();
+  if (!fakes.colour) FAIL() << "the opaque icon has no colour bitmap";
   (*fakes.colour)[4 * 5 + 3] = 128;  // one half-transparent pixel keeps its alpha
   const std::expected<RgbaImage, SystemError> icon = readApplicationIcon(FakeSystem(fakes));
   ASSERT_TRUE(icon.has_value()) << icon.error().message;
@@ -205,7 +206,7 @@ TEST(ReadApplicationIcon, FailsWithoutAnIconAndReleasesWhatItHeld) {
 
 TEST(LoadDefaultWindowIcon, IsTheThirtyTwoPixelApplicationIcon) {
   const std::optional<RgbaImage> icon = loadDefaultWindowIcon();
-  ASSERT_TRUE(icon);
+  if (!icon) FAIL() << "no default window icon";
   EXPECT_EQ(icon->width, 32u);
   EXPECT_EQ(icon->height, 32u);
   // The corner mark of the panel, red first.

@@ -1,11 +1,11 @@
 // Stands in for the program beside the launcher in the launcher's tests: says what it was given
 // and how it started, one fact a line, on standard output.
-#include <signal.h>
-#include <string.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 int main(int argc, char** argv) {

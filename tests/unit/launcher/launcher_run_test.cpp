@@ -46,7 +46,7 @@ class Launcher : public ::testing::Test {
 
   // Runs `program` (the launcher when empty) with `argv`, argv[0] included.
   Outcome run(std::vector<std::string> argv, Environment environment = Environment::inherited(),
-              fs::path program = {}) {
+              const fs::path& program = {}) {
     const fs::path log = folder.path() / "output.log";
     fs::remove(log);
     ChildProcess child(SpawnRequest{.argv = std::move(argv),

@@ -2,8 +2,8 @@
 // loaded, one perhaps already pending. Putting the handler in place notes that one and lets the
 // three in, and a later one is noted too rather than ending the process.
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#include <csignal>
 #include <initializer_list>
 
 #include "platform/end_signals.hpp"

@@ -20,7 +20,7 @@ std::span<const std::uint8_t> applicationIconFile() {
 
 TEST(ParseIcoFile, ReadsTheSixPngImagesOfTheApplicationIcon) {
   const auto entries = parseIcoFile(applicationIconFile());
-  ASSERT_TRUE(entries);
+  if (!entries) FAIL() << "the icon file is not read";
   ASSERT_EQ(entries->size(), 6u);
   const std::uint32_t sides[] = {16, 24, 32, 48, 64, 256};
   for (std::size_t i = 0; i < 6; ++i) {

@@ -26,15 +26,17 @@ class AdmissionTest : public ::testing::TestWithParam<PageRoute> {
     request->failReads = failReads;
     request->knownSize = knownSize;
     auto sink = std::make_shared<AdmissionSink>();
-    sink->admitted = [this](WireCall call, std::string document, std::string sender,
+    sink->admitted = [this](WireCall call, const std::string& document, const std::string& sender,
                             std::unique_ptr<PageReply> reply) {
       admitted_.push_back(std::move(call));
       documents_.push_back(document + " " + sender);
       reply->answer(successAnswer());
     };
     sink->diagnostic = [this](std::string_view line) { diagnostics_.emplace_back(line); };
-    admitPageRequest(kKey, GetParam(), RequestHead{command, key, {}, document_, "it is not a POST"},
-                     std::move(request), sink);
+    admitPageRequest(
+        kKey, GetParam(),
+        RequestHead{std::move(command), std::move(key), {}, document_, "it is not a POST"},
+        std::move(request), sink);
   }
 
   ReplyLog replies_;

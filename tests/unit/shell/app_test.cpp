@@ -19,15 +19,15 @@ constexpr const char* kKey = "0123456789abcdefghij";
 class FakeWindow : public WindowControl {
  public:
   explicit FakeWindow(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
-  void minimize() override { calls.push_back("minimize"); }
+  void minimize() override { calls.emplace_back("minimize"); }
   bool isMaximized() const override { return maximized; }
-  void maximize() override { calls.push_back("maximize"); }
-  void unmaximize() override { calls.push_back("unmaximize"); }
+  void maximize() override { calls.emplace_back("maximize"); }
+  void unmaximize() override { calls.emplace_back("unmaximize"); }
   void close() override {
-    calls.push_back("close");
+    calls.emplace_back("close");
     onClose_();
   }
-  void beginMoveDrag() override { calls.push_back("drag"); }
+  void beginMoveDrag() override { calls.emplace_back("drag"); }
   std::vector<std::string> calls;
   bool maximized = false;
 
@@ -153,9 +153,10 @@ class AppTest : public ::testing::Test {
   }
 
   // Sends a page request from the main window once the loop runs.
-  void sendPage(std::optional<std::string> key, std::string command, std::string args,
-                std::string document = std::string(kAssetOrigin) + "/index.html",
-                std::optional<std::string> requestId = std::nullopt,
+  void sendPage(const std::optional<std::string>& key, const std::string& command,
+                const std::string& args,
+                const std::string& document = std::string(kAssetOrigin) + "/index.html",
+                const std::optional<std::string>& requestId = std::nullopt,
                 PageRoute route = PageRoute::Ipc) {
     backend_->postToMain([this, key, command, args, document, requestId, route] {
       backend_->events.pageRequested(
@@ -205,7 +206,7 @@ TEST_F(AppTest, AssetsAreServedOffTheMainThreadAndFinishedOnIt) {
         }));
   });
   EXPECT_EQ(app_->run(), 0);
-  ASSERT_TRUE(response);
+  if (!response) FAIL() << "the asset request was never finished";
   EXPECT_EQ(finishedOn, backend_->loopThread);
   // The test's table is empty, so the service answers with its failure.
   EXPECT_EQ(response->status, 500);

@@ -13,7 +13,7 @@ std::optional<std::string> stringOf(std::string_view text) {
 
 TEST(ReadJson, ReadsAsJsonParseDoes) {
   const auto value = readJson(R"( {"a": 1, "b": {"c": [1, "x", null]}, "s": "t", "a": true} )");
-  ASSERT_TRUE(value && value->is_object());
+  if (!value || !value->is_object()) FAIL() << "the text is not read as an object";
   EXPECT_EQ(value->at("a"), true);  // the later duplicate wins
   EXPECT_EQ(jsonText(value->at("b")), R"({"c":[1,"x",null]})");
   EXPECT_EQ(value->at("s"), "t");

@@ -148,7 +148,7 @@ TEST_F(PageRouteTest, DiagnosticsShowPageTextAsPrintableAsciiOnly) {
 TEST_F(PageRouteTest, TheKeyAloneIsScreenedBeforeTheBodyIsRead) {
   EXPECT_FALSE(screenRequestKey(settings_, std::string(kKey), "window|close"));
   const auto dropped = screenRequestKey(settings_, std::nullopt, "window|close");
-  ASSERT_TRUE(dropped);
+  if (!dropped) FAIL() << "the request without a key is not screened out";
   EXPECT_EQ(dropped->kind, Kind::Drop);
   EXPECT_EQ(dropped->diagnostic.find(kKey), std::string::npos);
 }

@@ -13,12 +13,12 @@ using permissions::WindowOp;
 class RecordingWindow : public WindowControl {
  public:
   explicit RecordingWindow(bool maximized) : maximized_(maximized) {}
-  void minimize() override { calls.push_back("minimize"); }
+  void minimize() override { calls.emplace_back("minimize"); }
   bool isMaximized() const override { return maximized_; }
-  void maximize() override { calls.push_back("maximize"); }
-  void unmaximize() override { calls.push_back("unmaximize"); }
-  void close() override { calls.push_back("close"); }
-  void beginMoveDrag() override { calls.push_back("drag"); }
+  void maximize() override { calls.emplace_back("maximize"); }
+  void unmaximize() override { calls.emplace_back("unmaximize"); }
+  void close() override { calls.emplace_back("close"); }
+  void beginMoveDrag() override { calls.emplace_back("drag"); }
   std::vector<std::string> calls;
 
  private:

@@ -30,7 +30,7 @@ TEST(CommandFromIpcUrl, ReadsTheEncodedCommand) {
 
 TEST(ParseChannelMessage, ReadsCommandKeyAndArguments) {
   auto call = parseChannelMessage(R"({"cmd":"window|minimize","key":"k","args":{"label":"main"}})");
-  ASSERT_TRUE(call);
+  if (!call) FAIL() << "the message is not read";
   EXPECT_EQ(call->command, "window|minimize");
   EXPECT_EQ(call->key, "k");
   EXPECT_EQ(call->args, R"({"label":"main"})");
@@ -38,23 +38,23 @@ TEST(ParseChannelMessage, ReadsCommandKeyAndArguments) {
   EXPECT_EQ(call->senderDocument, std::nullopt);
 
   auto keyless = parseChannelMessage(R"({"cmd":"window|close","document":"mirzu://localhost/"})");
-  ASSERT_TRUE(keyless);
+  if (!keyless) FAIL() << "the message without a key is not read";
   EXPECT_EQ(keyless->key, std::nullopt);
   EXPECT_EQ(keyless->senderDocument, "mirzu://localhost/");
   EXPECT_EQ(keyless->args, "");
 
   // The arguments go on as JSON text that reads back to the same value.
   auto nested = parseChannelMessage(R"({"cmd":"c","args":{"label":"a","x":[1,{"y":null}]}})");
-  ASSERT_TRUE(nested);
+  if (!nested) FAIL() << "the message with nested arguments is not read";
   EXPECT_EQ(nested->args, R"({"label":"a","x":[1,{"y":null}]})");
 
   // The bridge's request id, when it is one; text that is none is no id at all.
   auto withId = parseChannelMessage(R"({"cmd":"c","request":"k2.x9-3"})");
-  ASSERT_TRUE(withId);
+  if (!withId) FAIL() << "the message with a request id is not read";
   EXPECT_EQ(withId->requestId, "k2.x9-3");
   EXPECT_EQ(call->requestId, std::nullopt);
   auto notAnId = parseChannelMessage(R"({"cmd":"c","request":"a b"})");
-  ASSERT_TRUE(notAnId);
+  if (!notAnId) FAIL() << "the message with a malformed request id is not read";
   EXPECT_EQ(notAnId->requestId, std::nullopt);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace mirzu::shell::win32 {
 namespace {
 
@@ -13,7 +15,8 @@ TEST(ZoomKeys, AreCtrlPlusMinusAndZeroOnBothKeyboards) {
   EXPECT_EQ(zoomKeyOf(0x30), ZoomKey::Reset);
   EXPECT_EQ(zoomKeyOf(0x60), ZoomKey::Reset);
   // Ctrl+P, Ctrl+R, Ctrl+1 and F5 are no zoom keys.
-  for (const unsigned other : {0x50u, 0x52u, 0x31u, 0x74u}) EXPECT_FALSE(zoomKeyOf(other)) << other;
+  for (const unsigned other : {0x50u, 0x52u, 0x31u, 0x74u})
+    EXPECT_EQ(zoomKeyOf(other), std::nullopt) << other;
 }
 
 TEST(ZoomKeys, StepAlongTheLadderAndStopAtItsEnds) {

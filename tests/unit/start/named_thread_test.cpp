@@ -30,7 +30,7 @@ TEST(RunOnThread, TheStackIsTheOneAskedForNotTheDefault) {
 TEST(RunOnThread, AStackTheSystemRefusesIsAnErrorAndTheBodyNeverRuns) {
   bool ran = false;
   const auto error = runOnThread({"tiny", 1}, [&ran] { ran = true; });
-  ASSERT_TRUE(error.has_value());
+  if (!error) FAIL() << "the thread was made with a stack of one byte";
   EXPECT_EQ(*error, EINVAL);
   EXPECT_FALSE(ran);
 }

@@ -15,7 +15,8 @@ std::function<bool(int)> endedByFailFast();
 // tree) with `message`, from the thread `thread` or, when that is empty, from any named thread.
 // A matcher rather than a regular expression: the death tests' regular expressions are POSIX
 // ones on Linux and a much smaller language on Windows.
-::testing::Matcher<const std::string&> isFaultReport(std::string file, std::string message,
-                                                     std::string thread = "");
+::testing::Matcher<const std::string&> isFaultReport(const std::string& file,
+                                                     const std::string& message,
+                                                     const std::string& thread = "");
 
 }  // namespace mirzu::testing

@@ -16,8 +16,9 @@ bool allDigits(std::string_view text) {
 
 }  // namespace
 
-::testing::Matcher<const std::string&> isFaultReport(std::string file, std::string message,
-                                                     std::string thread) {
+::testing::Matcher<const std::string&> isFaultReport(const std::string& file,
+                                                     const std::string& message,
+                                                     const std::string& thread) {
   return ::testing::Truly([=](const std::string& text) {
     const std::string_view start = "fault in thread '";
     std::string_view rest = text;
