@@ -43,7 +43,10 @@
       };
       channel.postMessage({ cmd, key, body, document: location.href, request }).then(
         (value) => {
-          answer(id, true, value);
+          // No value at all is the host letting the message go unanswered (every answer of its
+          // own is a JSON value): the bridge hears nothing, as the host meant, and the message
+          // no longer takes a place of those on their way.
+          if (value !== undefined) answer(id, true, value);
           settled();
         },
         (error) => {
