@@ -18,7 +18,7 @@ namespace mirzu::shell {
 namespace {
 
 // The relay's bound: messages on their way to the host at once.
-constexpr std::size_t kMostInFlight = 8;
+constexpr std::size_t kMostInFlight = 1;
 
 // What reached the host by the channel, and what the tap does to the answers.
 struct TapState {

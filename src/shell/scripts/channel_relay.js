@@ -12,8 +12,10 @@
   // The host's longest command, document address and request id; longer ones it cannot read.
   const maxHeadMember = 4096;
   // Messages on their way to the host at once. The rest wait here, in the page's own process: a
-  // flood then costs the host no more than these, and its loop stays free between them.
-  const mostInFlight = 8;
+  // flood then costs the host no more than this one, and its loop stays free between them. With
+  // two or more, where the engine runs its receiving threads at a realtime policy, they starve
+  // the host's loop for most of a second under a flood (docs/performance.md, Channel flood).
+  const mostInFlight = 1;
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers.mirzuIpc;
   if (!channel) return;
