@@ -5,10 +5,11 @@
 //
 //   mirzu_bench_channel_flood [--messages N] [--size BYTES]
 //
-// Cases: one 64 MiB message sent the page's way (through the shell world's relay); N messages of
-// BYTES each (default 20,000 of 60 KiB) the page's way, every one answered; last, as it leaves
-// the engine's copy behind, the 64 MiB message posted straight from the shell's world, past the
-// relay (what reaches the host then is the engine's deserialized copy of it).
+// Cases: a normal burst, 50 window requests at once, five times over (the time each round takes
+// to be answered); one 64 MiB message sent the page's way (through the shell world's relay); N
+// messages of BYTES each (default 20,000 of 60 KiB) the page's way, every one answered; last, as
+// it leaves the engine's copy behind, the 64 MiB message posted straight from the shell's world,
+// past the relay (what reaches the host then is the engine's deserialized copy of it).
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
@@ -50,6 +51,28 @@ std::string pageFlood(long count, long size) {
          "  for (let i = 0; i < count; ++i) dispatchEvent(new CustomEvent('mirzu:channel-request',"
          "   {detail: JSON.stringify([1e9 + i, 'window|internal_toggle_maximize', body])}));"
          " });";
+}
+
+// A normal burst the page's way: `count` window requests at once, each carried out and answered,
+// in five rounds; the time from the first request to the last answer of each round.
+std::string windowBurst(int count) {
+  return "const count = " + std::to_string(count) +
+         ", rounds = [];"
+         " for (let round = 0; round < 5; ++round) {"
+         "  const start = performance.now(); let answered = 0, granted = 0;"
+         "  await new Promise((resolve) => {"
+         "   const listen = (e) => { const [id, ok] = JSON.parse(e.detail);"
+         "    if (id < 2e9) return; ++answered; if (ok) ++granted;"
+         "    if (answered === count) { removeEventListener('mirzu:channel-reply', listen);"
+         " resolve(); } };"
+         "   addEventListener('mirzu:channel-reply', listen);"
+         "   for (let i = 0; i < count; ++i) dispatchEvent(new CustomEvent("
+         "'mirzu:channel-request', {detail: JSON.stringify([2e9 + i, 'window|minimize',"
+         " JSON.stringify({label: 'main'})])}));"
+         "  });"
+         "  rounds.push(granted + ' in ' + (performance.now() - start).toFixed(1) + ' ms');"
+         " }"
+         " return rounds.join(', ');";
 }
 
 }  // namespace
@@ -99,6 +122,8 @@ int main(int argc, char** argv) {
     WebKitWebView* view = window->webView();
     // Settled first: the page's own start-up is not the flood's.
     runScript(view, "await new Promise((resolve) => setTimeout(resolve, 500)); return 1");
+
+    report("50 window requests, 5 rounds", measure(sampler, view, windowBurst(50)));
 
     const std::string big = "const body = 'x'.repeat(64 * 1024 * 1024);";
     report("64 MiB message, the page's way",

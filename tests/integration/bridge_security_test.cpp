@@ -181,7 +181,7 @@ TEST_F(ShellIntegration, TheKeyIsJudgedBeforeTheBodyAndBodiesAreBounded) {
   });
 }
 
-TEST_F(ShellIntegration, TheFallbackChannelWorksFromTheShellsWorldAndHoldsAFloodBounded) {
+TEST_F(ShellIntegration, TheFallbackChannelWorksFromTheShellsWorldAndKeepsNoneOfAFlood) {
   runWith([&](gtk::MainWindow& window) {
     // The bridge's own way onto the channel: an event its world relays, with the key it holds.
     EXPECT_EQ(runInPage(window.webView(),
@@ -205,15 +205,19 @@ TEST_F(ShellIntegration, TheFallbackChannelWorksFromTheShellsWorldAndHoldsAFlood
     ASSERT_TRUE(pumpUntil([&] { return diagnostics_.size() == 1; }, std::chrono::seconds(5)));
     EXPECT_NE(diagnostics_[0].find("not sent by the window's current document"), std::string::npos);
 
-    // A flood of wrong-key messages: a bounded number held, a bounded number of lines.
+    // A flood of wrong-key messages: each let go at once (it settles with no value, nothing of it
+    // kept in the host), a bounded number of lines.
     diagnostics_.clear();
     const auto floodStart = std::chrono::steady_clock::now();
     EXPECT_EQ(runInPage(window.webView(),
-                        "for (let i = 0; i < 2000; ++i) window.webkit.messageHandlers.mirzuIpc"
-                        ".postMessage({cmd: 'window|close', key: 'ABCDEFGHIJ0123456789'});"
-                        " return 'sent'",
+                        "const sent = []; for (let i = 0; i < 2000; ++i)"
+                        " sent.push(window.webkit.messageHandlers.mirzuIpc.postMessage("
+                        "{cmd: 'window|close', key: 'ABCDEFGHIJ0123456789'}));"
+                        " const values = await Promise.all(sent);"
+                        " return values.every((value) => value === undefined) ? 'all let go'"
+                        " : 'some answered'",
                         "mirzu-shell"),
-              "sent");
+              "all let go");
     EXPECT_EQ(
         runInPage(
             window.webView(),
@@ -223,8 +227,6 @@ TEST_F(ShellIntegration, TheFallbackChannelWorksFromTheShellsWorldAndHoldsAFlood
                 ", args: null, document: location.href}).then(() => 'done', (e) => e.message)",
             "mirzu-shell"),
         "Command window|internal_toggle_maximize not allowed by ACL");
-    EXPECT_LE(window.heldReplies(), gtk::MainWindow::kMostHeldReplies);
-    EXPECT_GE(window.heldReplies(), 1u);
     // At most the first few lines and one summary line for each second the flood lasted (a slow,
     // sanitized build takes several), never a line per message.
     const auto floodSeconds = std::chrono::duration_cast<std::chrono::seconds>(

@@ -17,6 +17,9 @@
 namespace mirzu::shell {
 namespace {
 
+// The relay's bound: messages on their way to the host at once.
+constexpr std::size_t kMostInFlight = 1;
+
 // What reached the host by the channel, and what the tap does to the answers.
 struct TapState {
   int channelMessages = 0;
@@ -24,17 +27,24 @@ struct TapState {
   int ipcRequests = 0;
   bool loseIpcAnswers = false;
   bool holdChannelAnswers = false;
+  // So many channel messages, the first to be answered, the host lets go unanswered instead.
+  std::size_t channelAnswersToDrop = 0;
   std::deque<std::pair<std::unique_ptr<PageReply>, WireAnswer>> held;
   std::size_t mostHeld = 0;
 };
 
-// An answer that the tap keeps from the page: lost (the page sees a failed load) or held.
+// An answer that the tap keeps from the page: lost (the page sees a failed load), dropped (the
+// host's own abandon, as for a message it does not answer) or held.
 class TappedReply final : public PageReply {
  public:
   TappedReply(TapState& state, PageRoute route, std::unique_ptr<PageReply> inner)
       : state_(state), route_(route), inner_(std::move(inner)) {}
   void answer(const WireAnswer& answer) override {
     if (route_ == PageRoute::Ipc && state_.loseIpcAnswers) return inner_->abandon();
+    if (route_ == PageRoute::Channel && state_.channelAnswersToDrop > 0) {
+      --state_.channelAnswersToDrop;
+      return inner_->abandon();
+    }
     if (route_ == PageRoute::Channel && state_.holdChannelAnswers) {
       state_.held.emplace_back(std::move(inner_), answer);
       state_.mostHeld = std::max(state_.mostHeld, state_.held.size());
@@ -278,7 +288,7 @@ TEST_F(TappedChannel, AFloodReachesTheHostAFewMessagesAtATimeAndIsAllAnswered) {
     const bool drained = pumpUntil(
         [&] {
           if (!state_.held.empty() &&
-              (state_.held.size() >= 8 || state_.channelMessages == count)) {
+              (state_.held.size() >= kMostInFlight || state_.channelMessages == count)) {
             auto [reply, answer] = std::move(state_.held.front());
             state_.held.pop_front();
             reply->answer(answer);
@@ -288,7 +298,7 @@ TEST_F(TappedChannel, AFloodReachesTheHostAFewMessagesAtATimeAndIsAllAnswered) {
         },
         std::chrono::seconds(120));
     EXPECT_TRUE(drained) << answered << " answered, " << state_.channelMessages << " arrived";
-    EXPECT_LE(state_.mostHeld, 8u);
+    EXPECT_EQ(state_.mostHeld, kMostInFlight);
     EXPECT_EQ(state_.channelMessages, count);
     EXPECT_EQ(
         runInPage(window.webView(),
@@ -299,6 +309,29 @@ TEST_F(TappedChannel, AFloodReachesTheHostAFewMessagesAtATimeAndIsAllAnswered) {
     // What the host's memory does meanwhile is measured by the channel flood bench: resident
     // size is no verdict here (under AddressSanitizer freed memory stays in its quarantine).
     EXPECT_NE(this->window(), nullptr);
+  });
+}
+
+// Messages the host lets go unanswered, as many as the relay sends at once, hold up no later
+// request of the same document: the relay no longer counts them, and the page hears nothing of
+// them. The host drops and answers in the order the messages come, and its answers travel in that
+// order, so by the time the later request is answered the dropped ones would have been too.
+TEST_F(TappedChannel, MessagesTheHostLetsGoHoldUpNoLaterRequestAndGetNoReply) {
+  runWith([&](gtk::MainWindow& window) {
+    state_.channelAnswersToDrop = kMostInFlight;
+    EXPECT_EQ(
+        runInPage(window.webView(),
+                  "const heard = []; return await new Promise((resolve) => {"
+                  " addEventListener('mirzu:channel-reply', (e) => {"
+                  "  const reply = JSON.parse(e.detail); heard.push(reply[0]);"
+                  "  if (reply[0] === 41) resolve(JSON.stringify([heard, reply[2]])); });"
+                  " const send = (id) => dispatchEvent(new CustomEvent('mirzu:channel-request',"
+                  "  {detail: JSON.stringify([id, 'window|internal_toggle_maximize', 'null'])}));"
+                  " for (let i = 0; i < " +
+                      std::to_string(kMostInFlight) + "; ++i) send(100 + i); send(41); })"),
+        R"([[41],"Command window|internal_toggle_maximize not allowed by ACL"])");
+    EXPECT_EQ(state_.channelAnswersToDrop, 0u);
+    EXPECT_EQ(state_.channelMessages, static_cast<int>(kMostInFlight) + 1);
   });
 }
 

@@ -76,16 +76,17 @@ TEST_F(ShellIntegration, RequestsWithAnotherRunsKeyGetNoAnswerAndChangeNothing) 
       EXPECT_EQ(runInPage(window.webView(), script), "failed") << header;
     }
     // The channel lives in the shell's own script world; the page's world cannot even see it.
+    // There the host lets the message go unanswered: it settles with no value, which no answer of
+    // the host's is, and the relay tells the page nothing of it.
     EXPECT_EQ(runInPage(window.webView(), "return typeof window.webkit"), "undefined");
     EXPECT_EQ(runInPage(window.webView(),
-                        race +
-                            "return await Promise.race([window.webkit.messageHandlers.mirzuIpc"
-                            ".postMessage({cmd: 'window|close', key: " +
+                        "return await window.webkit.messageHandlers.mirzuIpc"
+                        ".postMessage({cmd: 'window|close', key: " +
                             jsString(otherKey) +
-                            ", args: {label: 'main'}}).then(() => 'answered', () => 'rejected'),"
-                            " late]);",
+                            ", args: {label: 'main'}}).then((value) => value === undefined ?"
+                            " 'let go' : 'answered', () => 'rejected');",
                         "mirzu-shell"),
-              "pending");
+              "let go");
     EXPECT_NE(this->window(), nullptr) << "a dropped close closed the window";
     ASSERT_EQ(diagnostics_.size(), 3u);
     for (const auto& line : diagnostics_) {

@@ -77,7 +77,7 @@ MainWindow::MainWindow(GtkBackend& backend, WindowId id)
 
 MainWindow::~MainWindow() {
   disconnectAll();
-  // The view's held replies go before the widgets they belong to.
+  // The view goes before the widgets it lives in.
   view_.reset();
   if (window_ && !destroyed_) gtk_widget_destroy(GTK_WIDGET(window_));
 }

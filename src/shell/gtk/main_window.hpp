@@ -36,8 +36,6 @@ class MainWindow final : public WindowControl {
   // The view's, for those who hold the window.
   WebKitWebView* webView() const { return view_->widget(); }
   const std::string& documentUri() const { return view_->documentUri(); }
-  static constexpr std::size_t kMostHeldReplies = WebView::kMostHeldReplies;
-  std::size_t heldReplies() const { return view_->heldReplies(); }
   // The page's questions about the window's state that wait for a change.
   std::size_t heldStateQuestions() const;
 

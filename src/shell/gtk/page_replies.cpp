@@ -2,9 +2,6 @@
 
 #include <libsoup/soup.h>
 
-#include "shell/gtk/backend.hpp"
-#include "shell/gtk/main_window.hpp"
-
 namespace mirzu::shell::gtk {
 namespace {
 
@@ -83,11 +80,8 @@ void SchemePageReply::abandon() {
   failSchemeRequest(request_.get(), "dropped");
 }
 
-ChannelReply::ChannelReply(GtkBackend& backend, WindowId window, JSCValue* message,
-                           WebKitScriptMessageReply* reply)
-    : backend_(backend),
-      window_(window),
-      context_(Ref<JSCContext>::retain(jsc_value_get_context(message))),
+ChannelReply::ChannelReply(JSCValue* message, WebKitScriptMessageReply* reply)
+    : context_(Ref<JSCContext>::retain(jsc_value_get_context(message))),
       reply_(webkit_script_message_reply_ref(reply)) {}
 
 ChannelReply::~ChannelReply() {
@@ -95,6 +89,9 @@ ChannelReply::~ChannelReply() {
 }
 
 void ChannelReply::answer(const WireAnswer& answer) {
+  if (!reply_) return;
+  // Every answer is a value of JSON, never undefined, which is what the relay hears from a
+  // message let go.
   if (answer.status >= 200 && answer.status < 300) {
     auto value = Ref<JSCValue>::adopt(jsc_value_new_from_json(context_.get(), answer.body.c_str()));
     webkit_script_message_reply_return_value(reply_, value.get());
@@ -104,7 +101,9 @@ void ChannelReply::answer(const WireAnswer& answer) {
 }
 
 void ChannelReply::abandon() {
-  if (MainWindow* window = backend_.windowById(window_)) window->view().holdUnanswered(reply_);
+  // The engine settles a reply released unanswered with no value; nothing is kept for it here.
+  if (reply_) webkit_script_message_reply_unref(reply_);
+  reply_ = nullptr;
 }
 
 }  // namespace mirzu::shell::gtk

@@ -12,8 +12,6 @@
 
 namespace mirzu::shell::gtk {
 
-class GtkBackend;
-
 // A request of the web view on the asset origin.
 class SchemeAssetRequest final : public AssetRequest {
  public:
@@ -46,16 +44,15 @@ class SchemePageReply final : public PageReply {
 // The answer to a message on the fallback channel.
 class ChannelReply final : public PageReply {
  public:
-  ChannelReply(GtkBackend& backend, WindowId window, JSCValue* message,
-               WebKitScriptMessageReply* reply);
+  ChannelReply(JSCValue* message, WebKitScriptMessageReply* reply);
   ~ChannelReply() override;
   void answer(const WireAnswer& answer) override;
-  // The page's promise stays pending while its document lasts.
+  // Lets the message go without an answer: the relay hears no value, tells the page nothing and
+  // sends the next message in its place; the page's promise stays pending while its document
+  // lasts.
   void abandon() override;
 
  private:
-  GtkBackend& backend_;
-  WindowId window_;
   Ref<JSCContext> context_;
   WebKitScriptMessageReply* reply_;
 };

@@ -174,7 +174,7 @@ class ChannelIncoming final : public IncomingRequest {
   }
   std::optional<std::string> document() override { return documentOf(backend_, window_); }
   std::unique_ptr<PageReply> reply(const std::string&) override {
-    return std::make_unique<ChannelReply>(backend_, window_, message_.get(), reply_);
+    return std::make_unique<ChannelReply>(message_.get(), reply_);
   }
 
  private:
@@ -203,7 +203,6 @@ WebView::WebView(GtkBackend& backend, WindowId id) : backend_(backend), id_(id) 
 
 WebView::~WebView() {
   disconnect();
-  for (auto* reply : unanswered_) webkit_script_message_reply_unref(reply);
 }
 
 void WebView::disconnect() {
@@ -301,13 +300,6 @@ std::expected<void, Failure> WebView::build(const WindowPlan& plan) {
   return {};
 }
 
-void WebView::holdUnanswered(WebKitScriptMessageReply* reply) {
-  // Beyond a few, a dropped message is let go: its promise then settles with no value, which
-  // tells the page nothing about why.
-  if (unanswered_.size() >= kMostHeldReplies) return;
-  unanswered_.push_back(webkit_script_message_reply_ref(reply));
-}
-
 gboolean WebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer self) {
   auto* view = static_cast<WebView*>(self);
@@ -373,9 +365,6 @@ void WebView::onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpoin
   auto* view = static_cast<WebView*>(self);
   const gchar* uri = webkit_web_view_get_uri(webView);
   view->documentUri_ = uri ? uri : "";
-  // Requests the old document left unanswered go with it.
-  for (auto* reply : view->unanswered_) webkit_script_message_reply_unref(reply);
-  view->unanswered_.clear();
 }
 
 void WebView::onUriChanged(GObject*, GParamSpec*, gpointer self) {

@@ -3,9 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <cstddef>
 #include <string>
-#include <vector>
 
 #include "shell/backend.hpp"
 #include "shell/gtk/gobject_ref.hpp"
@@ -31,10 +29,6 @@ class WebView {
   WebKitUserContentManager* contentManager() const { return contentManager_.get(); }
   // The address of the document the web view shows now (committed), never one still loading.
   const std::string& documentUri() const { return documentUri_; }
-  // Keeps a channel reply unanswered until the document it belongs to is gone (a bounded number).
-  void holdUnanswered(WebKitScriptMessageReply* reply);
-  static constexpr std::size_t kMostHeldReplies = 32;
-  std::size_t heldReplies() const { return unanswered_.size(); }
 
  private:
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -59,7 +53,6 @@ class WebView {
   std::string documentUri_;
   NavigationLock navigation_;
   bool inspectorMenu_ = false;
-  std::vector<WebKitScriptMessageReply*> unanswered_;
 };
 
 // Serves the asset and IPC schemes of `context` for the web views of `backend`.

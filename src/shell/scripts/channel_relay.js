@@ -12,8 +12,10 @@
   // The host's longest command, document address and request id; longer ones it cannot read.
   const maxHeadMember = 4096;
   // Messages on their way to the host at once. The rest wait here, in the page's own process: a
-  // flood then costs the host no more than these, and its loop stays free between them.
-  const mostInFlight = 8;
+  // flood then costs the host no more than this one, and its loop stays free between them. With
+  // two or more, where the engine runs its receiving threads at a realtime policy, they starve
+  // the host's loop for most of a second under a flood (docs/performance.md, Channel flood).
+  const mostInFlight = 1;
   const handlers = window.webkit && window.webkit.messageHandlers;
   const channel = handlers && handlers.mirzuIpc;
   if (!channel) return;
@@ -43,7 +45,10 @@
       };
       channel.postMessage({ cmd, key, body, document: location.href, request }).then(
         (value) => {
-          answer(id, true, value);
+          // No value at all is the host letting the message go unanswered (every answer of its
+          // own is a JSON value): the bridge hears nothing, as the host meant, and the message
+          // no longer takes a place of those on their way.
+          if (value !== undefined) answer(id, true, value);
           settled();
         },
         (error) => {
