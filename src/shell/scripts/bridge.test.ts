@@ -9,7 +9,10 @@ const source = readFileSync(path.join(here, "bridge.js"), "utf8")
   .replace("__MIRZU_REQUEST_KEY__", JSON.stringify(KEY))
   .replace("__MIRZU_WINDOW_LABEL__", JSON.stringify("main"))
   .replace("__MIRZU_IPC_ORIGIN__", JSON.stringify("ipc://localhost"))
-  .replace("__MIRZU_APP_ORIGINS__", JSON.stringify(`mirzu://localhost ${location.origin}`));
+  .replace(
+    "__MIRZU_APP_ORIGINS__",
+    JSON.stringify(`mirzu://localhost ${location.origin}`),
+  );
 // The channel's end in the page; in the window it runs in a script world of its own.
 const relay = readFileSync(path.join(here, "channel_relay.js"), "utf8")
   .replace("__MIRZU_REQUEST_KEY__", JSON.stringify(KEY))
@@ -18,7 +21,9 @@ const relay = readFileSync(path.join(here, "channel_relay.js"), "utf8")
 type Answer = { status: number; body: string } | "network-failure";
 let answer: Answer = { status: 200, body: "null" };
 const fetchCalls: { url: string; init: RequestInit }[] = [];
-const channel = { postMessage: vi.fn((_message: unknown) => Promise.resolve(null as unknown)) };
+const channel = {
+  postMessage: vi.fn((_message: unknown) => Promise.resolve(null as unknown)),
+};
 
 declare global {
   interface Window {
@@ -53,18 +58,26 @@ describe("the page globals", () => {
     expect(window.__mirzuPage).toEqual({ windowLabel: "main" });
     expect(Object.isFrozen(window.__mirzuPage)).toBe(true);
     expect(Object.isFrozen(window.__mirzuBridge)).toBe(true);
-    for (const name of ["__mirzuShell", "__mirzuPage", "__mirzuBridge"] as const) {
+    for (const name of [
+      "__mirzuShell",
+      "__mirzuPage",
+      "__mirzuBridge",
+    ] as const) {
       expect(() => {
         "use strict";
         (window as unknown as Record<string, unknown>)[name] = 1;
       }).toThrow(TypeError);
-      expect(Object.getOwnPropertyDescriptor(window, name)?.configurable).toBe(false);
+      expect(Object.getOwnPropertyDescriptor(window, name)?.configurable).toBe(
+        false,
+      );
     }
   });
 
   it("never show the key", () => {
     const visible = [
-      ...Object.getOwnPropertyNames(window).filter((name) => name.startsWith("__mirzu")),
+      ...Object.getOwnPropertyNames(window).filter((name) =>
+        name.startsWith("__mirzu"),
+      ),
       String(window.__mirzuBridge.invoke),
       JSON.stringify(window.__mirzuPage),
     ].join(" ");
@@ -77,12 +90,16 @@ const requestIdOf = (call: { init: RequestInit }) =>
 
 describe("invoke", () => {
   it("posts the command to the IPC origin with the key and the arguments as JSON", async () => {
-    await expect(window.__mirzuBridge.invoke("window|minimize", { label: "main" })).resolves.toBeNull();
+    await expect(
+      window.__mirzuBridge.invoke("window|minimize", { label: "main" }),
+    ).resolves.toBeNull();
     expect(fetchCalls).toHaveLength(1);
     const [{ url, init }] = fetchCalls;
     expect(url).toBe("ipc://localhost/window%7Cminimize");
     expect(init.method).toBe("POST");
-    expect((init.headers as Record<string, string>)["Mirzu-Request-Key"]).toBe(KEY);
+    expect((init.headers as Record<string, string>)["Mirzu-Request-Key"]).toBe(
+      KEY,
+    );
     expect(init.body).toBe('{"label":"main"}');
   });
 
@@ -93,8 +110,13 @@ describe("invoke", () => {
 
   it("resolves with the answer's JSON and rejects with a refusal's text", async () => {
     answer = { status: 200, body: '{"width":3}' };
-    await expect(window.__mirzuBridge.invoke("x")).resolves.toEqual({ width: 3 });
-    answer = { status: 403, body: "Command window|inner_size not allowed by ACL" };
+    await expect(window.__mirzuBridge.invoke("x")).resolves.toEqual({
+      width: 3,
+    });
+    answer = {
+      status: 403,
+      body: "Command window|inner_size not allowed by ACL",
+    };
     await expect(window.__mirzuBridge.invoke("window|inner_size")).rejects.toBe(
       "Command window|inner_size not allowed by ACL",
     );
@@ -103,8 +125,10 @@ describe("invoke", () => {
 
   it("falls back to the message channel only when the request fails", async () => {
     answer = "network-failure";
-    channel.postMessage.mockResolvedValueOnce(undefined);
-    await expect(window.__mirzuBridge.invoke("window|close", { label: "main" })).resolves.toBeNull();
+    channel.postMessage.mockResolvedValueOnce(null);
+    await expect(
+      window.__mirzuBridge.invoke("window|close", { label: "main" }),
+    ).resolves.toBeNull();
     expect(channel.postMessage).toHaveBeenCalledExactlyOnceWith({
       cmd: "window|close",
       key: KEY,
@@ -112,7 +136,9 @@ describe("invoke", () => {
       document: window.location.href,
       request: requestIdOf(fetchCalls[0]),
     });
-    channel.postMessage.mockRejectedValueOnce(new Error("Command window|close not allowed by ACL"));
+    channel.postMessage.mockRejectedValueOnce(
+      new Error("Command window|close not allowed by ACL"),
+    );
     await expect(window.__mirzuBridge.invoke("window|close")).rejects.toBe(
       "Command window|close not allowed by ACL",
     );
@@ -122,8 +148,10 @@ describe("invoke", () => {
     // Where the IPC address is on the page's own origin (Windows), the host's "no answer" is a
     // response the page can read: a status without any text.
     answer = { status: 403, body: "" };
-    channel.postMessage.mockResolvedValueOnce(undefined);
-    await expect(window.__mirzuBridge.invoke("window|minimize", { label: "main" })).resolves.toBeNull();
+    channel.postMessage.mockResolvedValueOnce(null);
+    await expect(
+      window.__mirzuBridge.invoke("window|minimize", { label: "main" }),
+    ).resolves.toBeNull();
     expect(channel.postMessage).toHaveBeenCalledExactlyOnceWith({
       cmd: "window|minimize",
       key: KEY,
@@ -133,13 +161,18 @@ describe("invoke", () => {
     });
     // A refusal that says why is the host's answer: the channel is not asked.
     channel.postMessage.mockClear();
-    answer = { status: 403, body: "Command window|minimize not allowed by ACL" };
+    answer = {
+      status: 403,
+      body: "Command window|minimize not allowed by ACL",
+    };
     await expect(window.__mirzuBridge.invoke("window|minimize")).rejects.toBe(
       "Command window|minimize not allowed by ACL",
     );
     // An empty success is an answer too.
     answer = { status: 200, body: "" };
-    await expect(window.__mirzuBridge.invoke("window|minimize")).resolves.toBeNull();
+    await expect(
+      window.__mirzuBridge.invoke("window|minimize"),
+    ).resolves.toBeNull();
     expect(channel.postMessage).not.toHaveBeenCalled();
   });
 
@@ -147,7 +180,9 @@ describe("invoke", () => {
     await window.__mirzuBridge.invoke("window|minimize");
     await window.__mirzuBridge.invoke("window|minimize");
     answer = "network-failure";
-    await window.__mirzuBridge.invoke("window|toggle_maximize", { label: "main" });
+    await window.__mirzuBridge.invoke("window|toggle_maximize", {
+      label: "main",
+    });
     const ids = fetchCalls.map(requestIdOf);
     // What the host takes as an id: at most 64 letters, digits, '.', '_' or '-'.
     for (const id of ids) expect(id).toMatch(/^[A-Za-z0-9._-]{1,64}$/);
@@ -155,24 +190,28 @@ describe("invoke", () => {
     // The host answers a fallback whose id it carried out already from its record, so the
     // channel must name the very request that failed, not a new one.
     expect(channel.postMessage).toHaveBeenCalledTimes(1);
-    expect((channel.postMessage.mock.calls[0][0] as { request: string }).request).toBe(ids[2]);
+    expect(
+      (channel.postMessage.mock.calls[0][0] as { request: string }).request,
+    ).toBe(ids[2]);
   });
 
-  it("keeps a flood's messages to the host a few at a time, and answers every one", async () => {
+  it("keeps a flood's messages to the host one at a time, and answers every one", async () => {
     answer = "network-failure";
     const pending: (() => void)[] = [];
     channel.postMessage.mockImplementation(
       () => new Promise((resolve) => pending.push(() => resolve(null))),
     );
     try {
-      const calls = Array.from({ length: 30 }, () => window.__mirzuBridge.invoke("window|minimize"));
-      await vi.waitFor(() => expect(channel.postMessage).toHaveBeenCalledTimes(8));
-      let settled = 0;
-      while (settled < 30) {
-        expect(pending.length).toBeLessThanOrEqual(8);
+      const calls = Array.from({ length: 30 }, () =>
+        window.__mirzuBridge.invoke("window|minimize"),
+      );
+      await vi.waitFor(() =>
+        expect(channel.postMessage).toHaveBeenCalledTimes(1),
+      );
+      for (let settled = 0; settled < 30; ++settled) {
+        await vi.waitFor(() => expect(pending).toHaveLength(1));
+        expect(channel.postMessage).toHaveBeenCalledTimes(settled + 1);
         pending.shift()?.();
-        settled += 1;
-        await new Promise((resolve) => setTimeout(resolve, 0));
       }
       await expect(Promise.all(calls)).resolves.toHaveLength(30);
       expect(channel.postMessage).toHaveBeenCalledTimes(30);
@@ -181,10 +220,32 @@ describe("invoke", () => {
     }
   });
 
+  it("lets a message the host leaves unanswered go: the bridge hears nothing and the next is sent", async () => {
+    answer = "network-failure";
+    // No value at all: the host let the message go.
+    channel.postMessage.mockResolvedValueOnce(undefined);
+    let dropped = "pending";
+    void window.__mirzuBridge.invoke("window|minimize").then(
+      () => (dropped = "answered"),
+      () => (dropped = "refused"),
+    );
+    await vi.waitFor(() =>
+      expect(channel.postMessage).toHaveBeenCalledTimes(1),
+    );
+    // The next request takes the freed place and is answered; only then is the first judged.
+    await expect(
+      window.__mirzuBridge.invoke("window|toggle_maximize"),
+    ).resolves.toBeNull();
+    expect(channel.postMessage).toHaveBeenCalledTimes(2);
+    expect(dropped).toBe("pending");
+  });
+
   it("refuses on the channel a body over the host's limit without sending it", async () => {
     answer = "network-failure";
     const text = "x".repeat(65536);
-    await expect(window.__mirzuBridge.invoke("window|close", { text })).rejects.toBe(
+    await expect(
+      window.__mirzuBridge.invoke("window|close", { text }),
+    ).rejects.toBe(
       "Command window|close: the request body exceeds 65536 bytes",
     );
     expect(channel.postMessage).not.toHaveBeenCalled();
@@ -213,7 +274,9 @@ describe("invoke", () => {
   it("rejects arguments that cannot be sent", async () => {
     const cyclic: Record<string, unknown> = {};
     cyclic.self = cyclic;
-    await expect(window.__mirzuBridge.invoke("x", cyclic)).rejects.toBeTypeOf("string");
+    await expect(window.__mirzuBridge.invoke("x", cyclic)).rejects.toBeTypeOf(
+      "string",
+    );
     expect(fetchCalls).toHaveLength(0);
   });
 });
