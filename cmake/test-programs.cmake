@@ -1,4 +1,4 @@
-# How the test code is compiled, in every preset: the tests' own files unoptimised, and the ones
+# How the test code is compiled in the host's presets: the tests' own files unoptimised, and the ones
 # that use GoogleTest with one precompiled header of GoogleTest and the standard headers.
 #
 # Test programs mostly wait for a display, a child process or the engine, so their own code gains
@@ -19,11 +19,8 @@ set(mirzu_test_pch_headers
 
 # Unoptimised, and therefore without _FORTIFY_SOURCE, which needs the optimiser (glibc warns, and
 # the warning is an error); the hardening is the shipped program's, which is not test code.
-set(mirzu_test_compile_options "$<$<COMPILE_LANGUAGE:CXX>:-O0;-U_FORTIFY_SOURCE>")
 # The GTK and X libraries' flags bring -pthread (it defines _REENTRANT), so every test file has it.
-if(NOT WIN32)
-  list(APPEND mirzu_test_compile_options $<$<COMPILE_LANGUAGE:CXX>:-pthread>)
-endif()
+set(mirzu_test_compile_options "$<$<COMPILE_LANGUAGE:CXX>:-O0;-U_FORTIFY_SOURCE;-pthread>")
 
 function(mirzu_test_targets_of directory out)
   get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
@@ -36,6 +33,13 @@ function(mirzu_test_targets_of directory out)
 endfunction()
 
 function(mirzu_compile_test_code)
+  # The Windows cross build compiles its tests as the preset says. Unoptimised, mingw-w64's static
+  # libstdc++ clashes with the out-of-line copy of std::type_info's operator== a file then emits;
+  # through a precompiled header GCC 12 loses the system-header standing of mingw-w64's <wchar.h>
+  # and reports its inline wmemcpy's copies (-Warray-bounds, -Wstringop-overread) as the test's.
+  if(WIN32)
+    return()
+  endif()
   set(host_source ${CMAKE_BINARY_DIR}/test-pch/host.cpp)
   file(WRITE ${host_source} "// The translation unit the tests' precompiled header is made with.\n")
   add_library(mirzu_test_pch OBJECT ${host_source})
