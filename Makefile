@@ -28,8 +28,9 @@ run: build
 # seconds), then the dev build with every core. Then the dev suites start, and beside them the
 # rest, which mostly fills the cores the suites leave idle (the end-to-end and in-process suites
 # mostly wait for displays, Chromium and the engine): the check presets' builds one after another
-# at the lowest priority, ASan/UBSan first, then Windows, release, TSan and fuzz, and last
-# clang-tidy on the dev build's compile database, at the lowest priority too. Each preset's suites
+# at a lower priority, ASan/UBSan first (its suites take longest after the dev ones), then at the
+# lowest Windows, release, TSan and fuzz; and from the start, at the lowest priority too,
+# clang-tidy on the dev build's compile database (one file takes minutes). Each preset's suites
 # start as soon as its build is done: the C++ suites under AddressSanitizer and UBSan and the
 # Windows suites under Wine at normal priority (they drive windows, like the dev suites); the
 # release build of the unit tests, the concurrency suites under ThreadSanitizer and each fuzz
@@ -40,7 +41,8 @@ run: build
 # builds a copy of the project whatever the preset, so it runs in dev only. The first failure ends
 # the run; each stage prints when it is done, counted from the start of make.
 CHECK_PRESETS := asan windows release tsan fuzz
-# Lowest priority: work that must not take the time the suites that drive windows need.
+# Lower and lowest priority: work that must not take the time the suites that drive windows need.
+LOWER := nice -n 10
 IDLE := nice -n 19
 ifndef MIRZU_TEST_START
 MIRZU_TEST_START := $(shell date +%s)
@@ -64,9 +66,12 @@ preset-build-windows: preset-build-asan
 preset-build-release: preset-build-windows
 preset-build-tsan: preset-build-release
 preset-build-fuzz: preset-build-tsan
+preset-build-asan: build_priority := $(LOWER)
+preset-build-windows preset-build-release preset-build-tsan preset-build-fuzz: \
+  build_priority := $(IDLE)
 preset-build-%:
 	@cmake --preset $* >/dev/null
-	@$(IDLE) cmake --build --preset $* -j $(JOBS)
+	@$(build_priority) cmake --build --preset $* -j $(JOBS)
 	$(call stage_done,the $* build)
 
 preset-test-asan preset-test-windows: suite_priority :=
@@ -75,7 +80,7 @@ preset-test-%: preset-build-%
 	@$(suite_priority) ctest --preset $* -j $(JOBS)
 	$(call stage_done,the $* suites)
 
-tidy-check: preset-build-fuzz
+tidy-check:
 	@$(IDLE) scripts/clang-tidy-sources build -j $(JOBS)
 	$(call stage_done,clang-tidy)
 
