@@ -30,7 +30,7 @@ run: build
 # mostly wait for displays, Chromium and the engine): the check presets' builds one after another
 # at a lower priority, ASan/UBSan first (its suites take longest after the dev ones), then at the
 # lowest Windows, release, TSan and fuzz; and from the start, at the lowest priority too,
-# clang-tidy on the dev build's compile database (one file takes minutes). Each preset's suites
+# clang-tidy on the dev build's compile database (its largest job). Each preset's suites
 # start as soon as its build is done: the C++ suites under AddressSanitizer and UBSan and the
 # Windows suites under Wine at normal priority (they drive windows, like the dev suites); the
 # release build of the unit tests, the concurrency suites under ThreadSanitizer and each fuzz
