@@ -3,7 +3,8 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps build windows run test lint tidy bench package windows-installer format clean
+.PHONY: all deps build windows run test suites-dev tidy-check lint tidy bench package \
+        windows-installer format clean
 
 all: build
 
@@ -23,36 +24,65 @@ windows: build
 run: build
 	@scripts/run-app
 
-# `make test` runs every preset README names. After the formatting check and the dev build, the
-# Windows, release, ASan/UBSan, TSan and fuzz builds run side by side, sharing this make's job slots
-# (cmake --build without -j joins them), so together they use the cores there are and no more;
-# they share the dev build's front end read-only (MIRZU_FRONTEND_BUILT_BY). Then the dev suites;
-# then the Windows suites under Wine, the release build of the unit tests, the concurrency suites
-# under ThreadSanitizer and each fuzz target for a fixed time side by side (each has its own
-# displays, Wine prefix and folders); last the C++ suites under AddressSanitizer and UBSan.
-# Release, ASan, TSan and fuzz build only the targets their tests need (their filters skip the
+# `make test` runs every preset README names, and clang-tidy. The formatting check first (it takes
+# seconds), then the dev build with every core. Then the dev suites start, and beside them the
+# rest, which mostly fills the cores the suites leave idle (the end-to-end and in-process suites
+# mostly wait for displays, Chromium and the engine): the check presets' builds one after another
+# at a lower priority, ASan/UBSan first (its suites take longest after the dev ones), then at the
+# lowest Windows, release, TSan and fuzz; and from the start, at the lowest priority too,
+# clang-tidy on the dev build's compile database (its largest job). Each preset's suites
+# start as soon as its build is done: the C++ suites under AddressSanitizer and UBSan and the
+# Windows suites under Wine at normal priority (they drive windows, like the dev suites); the
+# release build of the unit tests, the concurrency suites under ThreadSanitizer and each fuzz
+# target for a fixed time at the lowest (they only compute). Each suite has its own displays, Wine
+# prefix and folders. The check presets share the dev build's front end read-only
+# (MIRZU_FRONTEND_BUILT_BY) and build only the targets their tests need (their filters skip the
 # programs they do not build, which CTest lists as NAME_NOT_BUILT). The configuration build test
 # builds a copy of the project whatever the preset, so it runs in dev only. The first failure ends
-# the run.
-CHECK_PRESETS := release asan tsan fuzz
-SIDE_BY_SIDE := windows release tsan fuzz
+# the run; each stage prints when it is done, counted from the start of make.
+CHECK_PRESETS := asan windows release tsan fuzz
+# Lower and lowest priority: work that must not take the time the suites that drive windows need.
+LOWER := nice -n 10
+IDLE := nice -n 19
+ifndef MIRZU_TEST_START
+MIRZU_TEST_START := $(shell date +%s)
+endif
+export MIRZU_TEST_START
+stage_done = @s=$$(( $$(date +%s) - $(MIRZU_TEST_START) )); \
+  echo "make test: $(1) done at $$((s / 60)) min $$((s % 60)) s"
 
 # Every test runs once: one that fails only under load is a fault to find, never to retry.
-# Formatting is checked first: it takes a second.
 test: lint build
-	@$(MAKE) -j $(JOBS) --output-sync=target $(addprefix preset-build-,windows $(CHECK_PRESETS))
-	@ctest --preset dev -j $(JOBS)
-	@$(MAKE) -j $(words $(SIDE_BY_SIDE)) --output-sync=target $(addprefix preset-test-,$(SIDE_BY_SIDE))
-	@echo "make test: the asan preset"
-	@ctest --preset asan -j $(JOBS)
+	$(call stage_done,the dev build)
+	@$(MAKE) -j --output-sync=target suites-dev $(addprefix preset-test-,$(CHECK_PRESETS)) \
+	  tidy-check
 
+suites-dev:
+	@ctest --preset dev -j $(JOBS)
+	$(call stage_done,the dev suites)
+
+# The check presets' builds in this order, one at a time, each with every core.
+preset-build-windows: preset-build-asan
+preset-build-release: preset-build-windows
+preset-build-tsan: preset-build-release
+preset-build-fuzz: preset-build-tsan
+preset-build-asan: build_priority := $(LOWER)
+preset-build-windows preset-build-release preset-build-tsan preset-build-fuzz: \
+  build_priority := $(IDLE)
 preset-build-%:
 	@cmake --preset $* >/dev/null
-	+@cmake --build --preset $*
+	@$(build_priority) cmake --build --preset $* -j $(JOBS)
+	$(call stage_done,the $* build)
 
-preset-test-%:
-	@echo "make test: the $* preset"
-	@ctest --preset $* -j $(JOBS)
+preset-test-asan preset-test-windows: suite_priority :=
+preset-test-release preset-test-tsan preset-test-fuzz: suite_priority := $(IDLE)
+preset-test-%: preset-build-%
+	@$(suite_priority) ctest --preset $* -j $(JOBS)
+	$(call stage_done,the $* suites)
+
+tidy-check:
+	@$(IDLE) scripts/clang-tidy-sources build -j $(JOBS)
+	$(call stage_done,clang-tidy)
 
 # The Debian package, build/mirzu_<version>_<arch>.deb, made by CPack from the installed layout.
 package: build
