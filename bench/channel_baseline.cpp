@@ -57,23 +57,14 @@ std::string flood(long count, long size, long inFlight) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long messages = 20000;
-  long size = 60 * 1024;
-  long inFlight = 8;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--messages") == 0) messages = std::atol(argv[i + 1]);
-    if (std::strcmp(argv[i], "--size") == 0) size = std::atol(argv[i + 1]);
-    if (std::strcmp(argv[i], "--in-flight") == 0) inFlight = std::atol(argv[i + 1]);
-  }
+  const FloodOptions options = readFloodOptions(argc, argv);
+  const long messages = options.messages;
+  const long size = options.size;
+  const long inFlight = options.inFlight;
 
   XDisplay display;
-  setenv("DISPLAY", display.name().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  std::string home = (std::filesystem::temp_directory_path() / "mirzu-flood.XXXXXX").string();
-  if (!mkdtemp(home.data())) return 1;
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+  const std::string home = useDisplayAndFreshProfile(display.name());
+  if (home.empty()) return 1;
   gtk_init(&argc, &argv);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();

@@ -1,10 +1,13 @@
 #include "flood_meters.hpp"
 
 #include <sched.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -141,6 +144,27 @@ std::string realtimeThreads() {
     names += (count++ ? ", " : "") + name;
   }
   return std::to_string(count) + (count ? " (" + names + ")" : "");
+}
+
+FloodOptions readFloodOptions(int argc, char** argv) {
+  FloodOptions options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--messages") == 0) options.messages = std::atol(argv[i + 1]);
+    if (std::strcmp(argv[i], "--size") == 0) options.size = std::atol(argv[i + 1]);
+    if (std::strcmp(argv[i], "--in-flight") == 0) options.inFlight = std::atol(argv[i + 1]);
+  }
+  return options;
+}
+
+std::string useDisplayAndFreshProfile(const std::string& display) {
+  setenv("DISPLAY", display.c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  std::string home = (std::filesystem::temp_directory_path() / "mirzu-flood.XXXXXX").string();
+  if (!mkdtemp(home.data())) return {};
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+  return home;
 }
 
 }  // namespace mirzu::bench

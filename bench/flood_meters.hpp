@@ -69,6 +69,20 @@ Measured measure(ResidentSampler& sampler, WebKitWebView* view, const std::strin
                  const char* world = nullptr);
 void report(const char* name, const Measured& measured);
 
+// What both flood benches are told: how many messages of what size (and, for the least program,
+// how many on their way at once), from `--messages N --size BYTES --in-flight N`.
+struct FloodOptions {
+  long messages = 20000;
+  long size = 60 * 1024;
+  long inFlight = 8;
+};
+FloodOptions readFloodOptions(int argc, char** argv);
+
+// Points this process at `display` alone (no Wayland) and at a fresh profile of its own under the
+// temporary folder, so a bench never reads or writes the user's. The profile's folder, for the
+// bench to remove at its end; empty if it cannot be made.
+std::string useDisplayAndFreshProfile(const std::string& display);
+
 // The threads of this process the scheduler runs at a realtime policy, by name. The engine asks
 // for it for its IPC threads where it may; with it, a busy engine can hold the loop off its CPU.
 std::string realtimeThreads();
