@@ -1,7 +1,6 @@
 #include "flood_meters.hpp"
 
 #include <sched.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
