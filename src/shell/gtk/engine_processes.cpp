@@ -6,8 +6,7 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -57,9 +56,14 @@ std::vector<ProcessEntry> readProcessTable(const std::filesystem::path& proc) {
     pid_t pid = 0;
     const auto [last, failed] = std::from_chars(name.data(), name.data() + name.size(), pid);
     if (failed != std::errc() || last != name.data() + name.size()) continue;
-    std::ifstream file(it->path() / "stat");
-    const std::string stat{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    if (const auto parent = parentInStat(stat)) table.push_back({pid, *parent});
+    // Through GLib, which reports a failed read: the C++ library's file stream throws when a
+    // read fails, as it does for a process that ends between the open and the read.
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents((it->path() / "stat").c_str(), &contents, &length, nullptr)) continue;
+    const std::unique_ptr<gchar, decltype(&g_free)> owned(contents, &g_free);
+    if (const auto parent = parentInStat(std::string_view(contents, length)))
+      table.push_back({pid, *parent});
   }
   return table;
 }

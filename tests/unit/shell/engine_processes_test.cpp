@@ -60,6 +60,9 @@ TEST(ReadProcessTable, TakesNumberedFoldersWithAStatAndPassesOverTheRest) {
   add("302", nullptr);       // ended while the folder was listed
   add("self", "1 (x) S 0");  // not a process number
   add("303", "garbage");
+  // A stat that opens but cannot be read, as a process's does when it ends between the two: a
+  // folder in its place gives the same failed read.
+  fs::create_directories(proc / "304" / "stat");
   auto table = readProcessTable(proc);
   std::sort(table.begin(), table.end(),
             [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
