@@ -58,9 +58,6 @@ std::string flood(long count, long size, long inFlight) {
 
 int main(int argc, char** argv) {
   const FloodOptions options = readFloodOptions(argc, argv);
-  const long messages = options.messages;
-  const long size = options.size;
-  const long inFlight = options.inFlight;
 
   XDisplay display;
   const std::string home = useDisplayAndFreshProfile(display.name());
@@ -84,11 +81,13 @@ int main(int argc, char** argv) {
   runScript(view, "await new Promise((resolve) => setTimeout(resolve, 500)); return 1");
 
   ResidentSampler sampler;
-  const std::string name = std::to_string(messages) + " messages of " + std::to_string(size) +
-                           " B, " + std::to_string(inFlight) + " at once";
-  report(name.c_str(), measure(sampler, view, flood(messages, size, inFlight), kWorld));
+  const std::string name = std::to_string(options.messages) + " messages of " +
+                           std::to_string(options.size) + " B, " +
+                           std::to_string(options.inFlight) + " at once";
+  report(name.c_str(),
+         measure(sampler, view, flood(options.messages, options.size, options.inFlight), kWorld));
   report("one message of 64 MiB",
-         measure(sampler, view, flood(1, 64L * 1024 * 1024, inFlight), kWorld));
+         measure(sampler, view, flood(1, 64L * 1024 * 1024, options.inFlight), kWorld));
   std::printf("threads of this process at a realtime policy: %s\n", realtimeThreads().c_str());
   gtk_widget_destroy(window);
   std::filesystem::remove_all(home);

@@ -79,8 +79,6 @@ std::string windowBurst(int count) {
 
 int main(int argc, char** argv) {
   const FloodOptions flood = readFloodOptions(argc, argv);
-  const long messages = flood.messages;
-  const long size = flood.size;
 
   XDisplay display;
   const std::string home = useDisplayAndFreshProfile(display.name());
@@ -124,9 +122,9 @@ int main(int argc, char** argv) {
                          " addEventListener('mirzu:channel-reply', (e) => resolve(e.detail));"
                          " dispatchEvent(new CustomEvent('mirzu:channel-request', {detail:"
                          " JSON.stringify([1, 'window|internal_toggle_maximize', body])})); })"));
-    const std::string name =
-        std::to_string(messages) + " messages of " + std::to_string(size) + " B, the page's way";
-    report(name.c_str(), measure(sampler, view, pageFlood(messages, size)));
+    const std::string name = std::to_string(flood.messages) + " messages of " +
+                             std::to_string(flood.size) + " B, the page's way";
+    report(name.c_str(), measure(sampler, view, pageFlood(flood.messages, flood.size)));
     report("64 MiB message, past the relay",
            measure(sampler, view,
                    big +
