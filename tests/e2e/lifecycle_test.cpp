@@ -51,11 +51,13 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndNotice, ::testing::Values(SIGTERM, SIGHUP, 
                          });
 
 // An end notice at any moment of start-up ends as cleanly as one to a running window. The moments
-// are counted from the exec of what users start (the spawn returns only once it has executed):
-// at 10 ms the system's loader is still mapping the web view's libraries, before any code of the
-// program itself has run, and the later ones fall in the libraries' initialisers, the display's
-// opening and the web view's making. The wait only places the signal; the verdict waits for the
-// exit itself, which must be the same at each moment.
+// are counted from the exec of the program itself, which for what users start is the launcher's
+// exec of it: at 10 ms the system's loader is still mapping the web view's libraries, before any
+// code of the program itself has run, and the later ones fall in the libraries' initialisers, the
+// display's opening and the web view's making. A notice before any process's first instruction
+// ends it whatever it would do, so the moments do not count from the launcher's own exec: on a
+// loaded machine its first instruction may come more than 10 ms after it. The wait only places
+// the signal; the verdict waits for the exit itself, which must be the same at each moment.
 struct EarlyNotice {
   int signal;
   int afterMs;
@@ -65,7 +67,9 @@ class EarlyEndNotice : public Lifecycle, public ::testing::WithParamInterface<Ea
 
 TEST_P(EarlyEndNotice, ExitsZero) {
   App app(session.profile(), session.environment());
-  std::this_thread::sleep_until(app.startedAt() + milliseconds(GetParam().afterMs));
+  ASSERT_TRUE(app.waitExecuting(mirzuProgram(), 10s)) << "never executed " << mirzuProgram() << "\n"
+                                                      << app.output();
+  std::this_thread::sleep_for(milliseconds(GetParam().afterMs));
   app.signal(GetParam().signal);
   const ExitStatus status = app.waitExit(10s);
   EXPECT_TRUE(status.exitedWith(0)) << status.describe() << "\n" << app.output();

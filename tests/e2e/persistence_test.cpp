@@ -74,9 +74,10 @@ TEST_F(ThemePreference, SurvivesACloseAndAnEndNotice) {
 }
 
 // A stored choice outlives end notices that come while the program starts, at each moment of its
-// start-up from the loader's mapping of the libraries (10 ms after the exec) to the web view's
-// making: an early end neither loses nor spoils what the profile holds. Each notice's moment is
-// counted from the exec and only places it; each run must still end with 0.
+// start-up from the loader's mapping of the libraries (10 ms after the exec of the program) to the
+// web view's making: an early end neither loses nor spoils what the profile holds. Each notice's
+// moment is counted from the exec of the program itself, as in the lifecycle tests, and only
+// places it; each run must still end with 0.
 TEST_F(ThemePreference, SurvivesEndNoticesDuringStartUp) {
   {
     auto run = session.start();
@@ -92,7 +93,10 @@ TEST_F(ThemePreference, SurvivesEndNoticesDuringStartUp) {
   for (const Notice notice :
        {Notice{SIGTERM, 10}, Notice{SIGHUP, 50}, Notice{SIGINT, 100}, Notice{SIGTERM, 200}}) {
     App app(session.profile(), session.environment());
-    std::this_thread::sleep_until(app.startedAt() + milliseconds(notice.afterMs));
+    ASSERT_TRUE(app.waitExecuting(mirzuProgram(), 10s))
+        << "never executed " << mirzuProgram() << "\n"
+        << app.output();
+    std::this_thread::sleep_for(milliseconds(notice.afterMs));
     app.signal(notice.signal);
     const ExitStatus status = app.waitExit(10s);
     ASSERT_TRUE(status.exitedWith(0)) << sigabbrev_np(notice.signal) << " at " << notice.afterMs

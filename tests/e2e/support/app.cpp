@@ -38,6 +38,12 @@ std::string mirzuExecutable() {
   return path;
 }
 
+std::filesystem::path mirzuProgram() {
+  const std::string executable = mirzuExecutable();
+  if (executable == MIRZU_BUILT_EXECUTABLE) return MIRZU_BUILT_PROGRAM;
+  return executable;
+}
+
 App::App(Profile& profile, const Desktop& desktop) : App(profile, profile.environment(desktop)) {}
 
 App::App(Profile& profile, Environment environment)
@@ -47,6 +53,20 @@ App::App(Profile& profile, Environment environment, const std::string& executabl
     : log_(profile.nextLogFile()),
       process_(SpawnRequest{
           .argv = {executable}, .environment = std::move(environment), .outputFile = log_}) {}
+
+bool App::waitExecuting(const std::filesystem::path& program, milliseconds limit) {
+  const std::filesystem::path image = "/proc/" + std::to_string(pid()) + "/exe";
+  bool executing = false;
+  // A fine poll: the moment it finds is where the callers place a signal.
+  waitUntil(
+      [&] {
+        std::error_code error;
+        executing = std::filesystem::equivalent(image, program, error);
+        return executing || !running();
+      },
+      limit, 1ms);
+  return executing;
+}
 
 WindowId App::waitWindow(Desktop& desktop) {
   WindowId found = 0;

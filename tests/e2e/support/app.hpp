@@ -33,6 +33,9 @@ class Profile {
 
 // The program under test: MIRZU, else the one this build made.
 std::string mirzuExecutable();
+// What that executable becomes: the built launcher executes the built program in its place; any
+// other executable is taken to be the program itself.
+std::filesystem::path mirzuProgram();
 
 // One run of the app on a display, its standard output and error captured in a file.
 class App {
@@ -43,10 +46,11 @@ class App {
   App(Profile& profile, Environment environment, const std::string& executable);
 
   pid_t pid() const { return process_.pid(); }
-  // When the program was executed (the spawn returns only after the exec).
-  std::chrono::steady_clock::time_point startedAt() const { return process_.startedAt(); }
   bool running() { return process_.running(); }
   void signal(int number) { process_.signal(number); }
+  // Waits until this process executes `program`: at once for the program itself, after the exec
+  // of it for a launcher. False when the process ends first or the time is up.
+  bool waitExecuting(const std::filesystem::path& program, milliseconds limit);
   ExitStatus waitExit(milliseconds limit) { return process_.waitExit(limit); }
   std::string output() const { return fileText(log_); }
   // Waits for this process's viewable main window; throws when the app ends first or none comes.

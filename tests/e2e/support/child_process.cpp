@@ -118,7 +118,6 @@ ChildProcess::ChildProcess(const SpawnRequest& request) {
                          pointersTo(argv).data(), pointersTo(env).data())
           : posix_spawn(&pid_, request.program.c_str(), &spawn.actions, &spawn.attributes,
                         pointersTo(argv).data(), pointersTo(env).data());
-  startedAt_ = std::chrono::steady_clock::now();
   if (failed != 0) {
     pid_ = -1;
     throw std::system_error(
@@ -127,8 +126,7 @@ ChildProcess::ChildProcess(const SpawnRequest& request) {
   }
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(other.pid_), startedAt_(other.startedAt_), ended_(other.ended_) {
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_), ended_(other.ended_) {
   other.pid_ = -1;
 }
 

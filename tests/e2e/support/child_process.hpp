@@ -48,7 +48,7 @@ struct SpawnRequest {
 //
 // The constructor returns once the child has executed the program: glibc's posix_spawn runs the
 // child as a vfork, which holds the parent until the exec has succeeded (or reports its failure).
-// So a time taken from startedAt() counts from the program's first instruction.
+// The program's first instruction may come later, when the scheduler first runs it.
 class ChildProcess {
  public:
   explicit ChildProcess(const SpawnRequest& request);
@@ -59,8 +59,6 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t pid() const { return pid_; }
-  // When the program was executed: when posix_spawn returned.
-  std::chrono::steady_clock::time_point startedAt() const { return startedAt_; }
   bool running();
   void signal(int number);
   // Waits at most `limit` for the end; Kind::Running when the child is still there.
@@ -68,7 +66,6 @@ class ChildProcess {
 
  private:
   pid_t pid_ = -1;
-  std::chrono::steady_clock::time_point startedAt_{};
   std::optional<ExitStatus> ended_;
 };
 
